@@ -1,0 +1,26 @@
+#pragma once
+// The program-wide state: both cubes, the counts of the last scramble, the
+// last key read by any screen, and the devices that the screens use.
+
+#include "cube/cube_state.hpp"
+#include "cube/random_source.hpp"
+#include "ui/console.hpp"
+
+namespace kocka {
+
+inline constexpr char kEscapeKey = 27;
+
+struct Game {
+  Game(Console& console_, RandomSource& random_) : console(console_), random(random_) {}
+
+  CubeState& Cube(int size) { return size == 2 ? cube2 : cube3; }
+
+  Console& console;
+  RandomSource& random;
+  CubeState cube2{2};
+  CubeState cube3{3};
+  ScrambleCounts scrambleCounts;
+  char lastKey = 0;
+};
+
+}  // namespace kocka

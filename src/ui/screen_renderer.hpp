@@ -1,0 +1,53 @@
+#pragma once
+// Works out the bytes that bring a terminal from what it shows to a new
+// screen: after the first frame only the cells that look different, with the
+// shortest cursor moves and only the colour attributes that change.
+
+#include <optional>
+#include <string>
+
+#include "ui/screen.hpp"
+
+namespace kocka {
+
+class ScreenRenderer {
+ public:
+  // Appends to out what makes the terminal show the screen, cursor included.
+  void Render(const Screen& next, std::string& out);
+  // The terminal's contents are unknown (resized, resumed): paint everything next.
+  void Invalidate() { shown_.reset(); }
+  // Cells outside the terminal's window are not sent.
+  void SetWindow(int columns, int rows);
+
+ private:
+  struct Pen {
+    std::uint8_t fg;
+    std::uint8_t bg;
+    bool blink;
+  };
+
+  void PaintBlank(const Screen& next, std::string& out);
+  void RenderRow(const Screen& next, int row, std::string& out);
+  void EmitCell(const Cell& cell, int column, std::string& out);
+  void SetPen(const Cell& cell, std::string& out);
+  void MoveTo(int column, int row, std::string& out);
+  // Bytes that writing next's cells [from, to) would cost at the current pen,
+  // or a large number when one of them needs another pen.
+  std::size_t RewriteCost(const Screen& next, int row, int from, int to) const;
+
+  std::optional<Screen> shown_;
+  std::optional<Pen> pen_;
+  int cursorColumn_ = 0;  // 0: not known (after writing into the last column)
+  int cursorRow_ = 0;
+  int windowColumns_ = 0;  // 0: as large as the screen
+  int windowRows_ = 0;
+  int visibleColumns_ = 0;
+  int visibleRows_ = 0;
+};
+
+// Whether two cells look the same: a blank shows only its background.
+bool LooksSame(const Cell& a, const Cell& b);
+// The ANSI SGR colour of a CGA colour number 0..7.
+int AnsiColour(int cga);
+
+}  // namespace kocka
