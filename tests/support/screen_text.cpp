@@ -26,3 +26,32 @@ std::string ScreenText(const Screen& screen) {
 }
 
 }  // namespace kocka::testing
+
+namespace kocka::testing {
+
+std::string Picture(int columns, int rows, std::span<const Placed> texts) {
+  Screen blank(columns, rows);
+  for (const Placed& placed : texts) {
+    for (std::size_t i = 0; i < placed.text.size(); ++i) {
+      blank.at(placed.column + static_cast<int>(i), placed.row).ch =
+          static_cast<unsigned char>(placed.text[i]);
+    }
+  }
+  return ScreenText(blank);
+}
+
+::testing::AssertionResult AllWhiteOnBlack(const Screen& screen) {
+  for (int row = 1; row <= screen.rows; ++row) {
+    for (int column = 1; column <= screen.columns; ++column) {
+      const Cell& cell = screen.at(column, row);
+      if (cell.fg != 15 || cell.bg != 0 || cell.blink) {
+        return ::testing::AssertionFailure()
+               << "cell (" << column << "," << row << ") has fg " << int{cell.fg} << " bg "
+               << int{cell.bg} << (cell.blink ? " blinking" : "");
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace kocka::testing

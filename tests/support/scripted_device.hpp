@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/console.hpp"
 
@@ -24,7 +25,7 @@ class ScriptedDevice final : public ConsoleDevice {
   // Ctrl-Break is pressed once the script has delivered this many keys.
   void BreakAfter(std::size_t keys) { breakAfter_ = keys; }
 
-  void Show(const Screen& /*screen*/) override { ++shows_; }
+  void Show(const Screen& screen) override { frames_.push_back(screen); }
   std::optional<unsigned char> ReadKey() override {
     if (BreakPending()) {
       return std::nullopt;
@@ -37,12 +38,14 @@ class ScriptedDevice final : public ConsoleDevice {
   bool BreakPending() const override { return breakAfter_ && next_ >= *breakAfter_; }
 
   std::size_t keysRead() const { return next_; }
-  std::size_t shows() const { return shows_; }
+  std::size_t shows() const { return frames_.size(); }
+  // The screen as it stood at each wait for a key, oldest first.
+  const std::vector<Screen>& frames() const { return frames_; }
 
  private:
   std::string keys_;
   std::size_t next_ = 0;
-  std::size_t shows_ = 0;
+  std::vector<Screen> frames_;
   std::optional<std::size_t> breakAfter_;
 };
 

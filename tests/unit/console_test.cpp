@@ -1,0 +1,228 @@
+#include "ui/console.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "program_exit.hpp"
+#include "support/scripted_device.hpp"
+#include "support/screen_text.hpp"
+
+namespace kocka {
+namespace {
+
+using testing::RowText;
+using testing::ScriptedDevice;
+using testing::TextAt;
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  ScriptedDevice device;
+  Console console{80, 50, device};
+
+  const Screen& screen() const { return console.screen(); }
+  void ExpectCursor(int column, int row) const {
+    EXPECT_EQ(screen().cursorColumn, column);
+    EXPECT_EQ(screen().cursorRow, row);
+  }
+};
+
+TEST_F(ConsoleTest, GoToOutsideTheScreenIsIgnored) {
+  struct Case {
+    int column;
+    int row;
+  };
+  constexpr std::array kOutside{Case{0, 5},  Case{20, 51}, Case{81, 1},
+                                Case{5, 0},  Case{-1, 3},  Case{0, 0}};
+  for (const Case& c : kOutside) {
+    console.GoTo(7, 9);
+    console.GoTo(c.column, c.row);
+    ExpectCursor(7, 9);
+  }
+  console.GoTo(80, 50);
+  ExpectCursor(80, 50);
+  console.GoTo(0, 5);
+  console.WriteText("x");  // lands where the cursor stood
+  EXPECT_EQ(screen().at(80, 49).ch, 'x');  // and scrolled, being the last cell
+}
+
+TEST_F(ConsoleTest, WritingIntoTheLastColumnWraps) {
+  console.GoTo(79, 10);
+  console.WriteText("abc");
+  EXPECT_EQ(TextAt(screen(), 79, 10, 2), "ab");
+  EXPECT_EQ(screen().at(1, 11).ch, 'c');
+  ExpectCursor(2, 11);
+}
+
+TEST_F(ConsoleTest, WritingTheLastCellScrollsTheScreen) {
+  console.SetBackgroundColour(4);
+  console.GoTo(1, 1);
+  console.WriteText("top");
+  console.GoTo(80, 50);
+  console.WriteChar('z');
+  EXPECT_EQ(screen().at(80, 49).ch, 'z');
+  EXPECT_EQ(TextAt(screen(), 1, 1, 3), "   ");  // "top" scrolled off
+  ExpectCursor(1, 50);
+  EXPECT_EQ(screen().at(1, 50).bg, 4);  // the new row in the current colours
+}
+
+TEST_F(ConsoleTest, LineEndScrollsOnlyOnTheLastRow) {
+  console.GoTo(10, 49);
+  console.LineEnd();
+  ExpectCursor(1, 50);
+  console.GoTo(5, 50);
+  console.WriteText("last");
+  console.SetTextColour(2);
+  console.SetBackgroundColour(3);
+  console.LineEnd();
+  ExpectCursor(1, 50);
+  EXPECT_EQ(TextAt(screen(), 5, 49, 4), "last");
+  for (int column = 1; column <= 80; ++column) {
+    const Cell& cell = screen().at(column, 50);
+    EXPECT_EQ(cell.ch, ' ');
+    EXPECT_EQ(cell.bg, 3);
+    EXPECT_EQ(cell.fg, 2);
+  }
+}
+
+TEST_F(ConsoleTest, WriteNumberAlignsRightAndNeverCuts) {
+  struct Case {
+    long value;
+    int width;
+    std::string_view text;
+  };
+  constexpr std::array kCases{
+      Case{-5, 3, " -5"},  Case{1234, 3, "1234"}, Case{7, 0, "7"},     Case{0, 3, "  0"},
+      Case{-100, 3, "-100"}, Case{12, 1, "12"},   Case{-32768, 0, "-32768"}, Case{5, 6, "     5"},
+  };
+  for (const Case& c : kCases) {
+    console.ClearScreen();
+    console.WriteNumber(c.value, c.width);
+    EXPECT_EQ(TextAt(screen(), 1, 1, static_cast<int>(c.text.size()) + 1),
+              std::string(c.text) + " ")
+        << c.value << " in " << c.width;
+    ExpectCursor(static_cast<int>(c.text.size()) + 1, 1);
+  }
+}
+
+TEST_F(ConsoleTest, ColoursFollowThePcPalette) {
+  struct Case {
+    int textColour;
+    int background;
+    int fg;
+    bool blink;
+    int bg;
+  };
+  constexpr std::array kCases{
+      Case{15, 0, 15, false, 0}, Case{31, 1, 15, true, 1}, Case{16, 9, 0, true, 1},
+      Case{7, -1, 7, false, 7},  Case{4, 12, 4, false, 4}, Case{255, 8, 15, true, 0},
+  };
+  for (const Case& c : kCases) {
+    console.SetTextColour(c.textColour);
+    console.SetBackgroundColour(c.background);
+    console.ClearScreen();
+    console.WriteChar('#');
+    const Cell& cell = screen().at(1, 1);
+    EXPECT_EQ(cell.fg, c.fg) << c.textColour;
+    EXPECT_EQ(cell.blink, c.blink) << c.textColour;
+    EXPECT_EQ(cell.bg, c.bg) << c.background;
+    EXPECT_EQ(screen().at(40, 30).bg, c.bg);  // the clear used the same colours
+  }
+  console.SetTextColour(2);
+  console.SetBackgroundColour(5);
+  console.SetTextColour(3);  // the background stays
+  console.WriteChar('b');
+  EXPECT_EQ(screen().at(2, 1).bg, 5);
+}
+
+TEST_F(ConsoleTest, ClearScreenHomesTheCursor) {
+  console.GoTo(40, 40);
+  console.WriteText("gone");
+  console.ClearScreen();
+  ExpectCursor(1, 1);
+  EXPECT_EQ(TextAt(screen(), 40, 40, 4), "    ");
+}
+
+TEST_F(ConsoleTest, ReadKeyShowsTheScreenAndDeliversTwoCodeKeysAsTwo) {
+  device.AddKeys(std::string("q\0H", 3));
+  EXPECT_EQ(console.ReadKey(), 'q');
+  EXPECT_EQ(console.ReadKey(), '\0');
+  EXPECT_EQ(console.ReadKey(), 'H');
+  EXPECT_EQ(device.shows(), 3U);
+}
+
+struct LineCase {
+  std::string_view name;
+  std::string keys;
+  std::string_view returned;
+  std::string_view echoed;  // row 5 from column 3 afterwards
+};
+
+class ReadLineTest : public ConsoleTest, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(ReadLineTest, EditsAndEchoes) {
+  const LineCase& c = GetParam();
+  device.AddKeys(c.keys);
+  console.GoTo(3, 5);
+  EXPECT_EQ(console.ReadLine(), c.returned);
+  std::string row = RowText(screen(), 5).substr(2);
+  row.erase(row.find_last_not_of(' ') + 1);
+  EXPECT_EQ(row, c.echoed);
+  ExpectCursor(1, 6);  // Enter echoes as a line end
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Console, ReadLineTest,
+    ::testing::Values(
+        LineCase{"Plain", "abc\r", "abc", "abc"},
+        LineCase{"Empty", "\r", "", ""},
+        LineCase{"BackspaceRemovesTheLast", "abd\bc\r", "abc", "abc"},
+        LineCase{"BackspaceOnEmptyDoesNothing", "\b\ba\r", "a", "a"},
+        LineCase{"EscErasesAll", "hello\x1bok\r", "ok", "ok"},
+        LineCase{"KeysWithoutCharacterIgnored", std::string("a\0Kb\r", 5), "ab", "ab"},
+        LineCase{"ControlCharactersIgnored", "a\tb\x03\r", "ab", "ab"},
+        LineCase{"SpacesKept", "a b \r", "a b ", "a b"}),
+    [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ConsoleTest, ReadLineTakesAtMost126Characters) {
+  device.AddKeys(std::string(130, 'x') + "\b\r");
+  console.GoTo(1, 1);
+  const std::string line = console.ReadLine();
+  EXPECT_EQ(line, std::string(125, 'x'));
+  EXPECT_EQ(TextAt(screen(), 1, 2, 46), std::string(45, 'x') + " ");  // 80 + 45 echoed, one erased
+}
+
+TEST_F(ConsoleTest, ReadLineErasesAcrossAWrapAndAScroll) {
+  device.AddKeys("abcd\x1b\r");
+  console.GoTo(79, 50);
+  EXPECT_EQ(console.ReadLine(), "");
+  // "ab" went to row 50 which then scrolled up to 49; "cd" to the new row 50.
+  EXPECT_EQ(TextAt(screen(), 79, 49, 2), "  ");
+  EXPECT_EQ(TextAt(screen(), 1, 50, 2), "  ");
+}
+
+TEST_F(ConsoleTest, BreakShowsCaretCAndEndsWith255) {
+  device.AddKeys("ab");
+  device.BreakAfter(1);
+  console.GoTo(10, 20);
+  EXPECT_EQ(console.ReadKey(), 'a');
+  try {
+    console.WriteText("never");
+    FAIL() << "the write went on after the break";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.status, 255);
+  }
+  EXPECT_EQ(TextAt(screen(), 10, 20, 5), "^C   ");
+  ExpectCursor(1, 21);
+}
+
+TEST_F(ConsoleTest, BreakDuringAKeyWait) {
+  device.BreakAfter(0);
+  EXPECT_THROW(console.ReadKey(), ProgramExit);
+  EXPECT_EQ(TextAt(screen(), 1, 1, 2), "^C");
+}
+
+}  // namespace
+}  // namespace kocka
