@@ -14,6 +14,7 @@ struct Game {
   Game(Console& console_, RandomSource& random_) : console(console_), random(random_) {}
 
   CubeState& Cube(int size) { return size == 2 ? cube2 : cube3; }
+  const CubeState& Cube(int size) const { return size == 2 ? cube2 : cube3; }
 
   Console& console;
   RandomSource& random;

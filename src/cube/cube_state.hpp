@@ -29,11 +29,11 @@ class Face {
 
  private:
   static std::size_t Index(int row, int column) {
-    return static_cast<std::size_t>((row - 1) * kLargestSize + (column - 1));
+    return static_cast<std::size_t>(row - 1) * kLargestSize + static_cast<std::size_t>(column - 1);
   }
 
   int size_;
-  std::array<ColourCode, kLargestSize * kLargestSize> cells_{};
+  std::array<ColourCode, static_cast<std::size_t>(kLargestSize) * kLargestSize> cells_{};
 };
 
 struct CubeState {

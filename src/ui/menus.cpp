@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "cube/new_game.hpp"
+#include "ui/play_loop.hpp"
 #include "ui/text_lines.hpp"
 
 namespace kocka {
@@ -86,6 +88,12 @@ void SizePrompt(Game& game) {
   game.console.ClearScreen();
   DrawLines(game.console, kSizePrompt);
   game.lastKey = game.console.ReadKey();
+  if (game.lastKey == '2' || game.lastKey == '3') {
+    const int size = game.lastKey - '0';
+    NewGame(game, size);
+    game.Cube(size).moveCount = 0;
+    PlayLoop(game, size);
+  }
 }
 
 void ControlsScreen(Game& game) {

@@ -18,7 +18,9 @@ struct Cell {
 
 struct Screen {
   Screen(int columns_, int rows_)
-      : columns(columns_), rows(rows_), cells(static_cast<std::size_t>(columns_ * rows_)) {}
+      : columns(columns_),
+        rows(rows_),
+        cells(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_)) {}
 
   // (column, row) from (1, 1); the caller keeps them on the screen.
   Cell& at(int column, int row) { return cells[Index(column, row)]; }
@@ -32,7 +34,8 @@ struct Screen {
 
  private:
   std::size_t Index(int column, int row) const {
-    return static_cast<std::size_t>((row - 1) * columns + (column - 1));
+    return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(columns) +
+           static_cast<std::size_t>(column - 1);
   }
 };
 

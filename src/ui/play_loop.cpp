@@ -1,0 +1,72 @@
+#include "ui/play_loop.hpp"
+
+#include <array>
+#include <numeric>
+
+#include "cube/key_moves.hpp"
+#include "cube/new_game.hpp"
+#include "ui/cube_screen.hpp"
+#include "ui/text_lines.hpp"
+
+namespace kocka {
+
+namespace {
+
+constexpr char kHintKey = '-';
+
+constexpr TextLine kDashesBelow{25, 12, " - - - - - - - - - - - - - -"};
+constexpr TextLine kDashesAbove{25, 10, "- - - - - - - - - - - - - - "};
+constexpr TextLine kRemark[]{
+    {15, 15, "Zvladli ste to v najmensom moznom pocte tahov!"},
+    {15, 16, "Bud ste macher, alebo ste podvadzali..."},
+};
+constexpr TextLine kPressEsc{25, 20, "Pre koniec stlacte ESC."};
+
+void Congratulation(Game& game, int size) {
+  Console& console = game.console;
+  DrawLines(console, std::span(&kDashesBelow, 1));
+  console.GoTo(12, 11);
+  console.WriteText("Gratulujem.Poskladali ste fenorovu kocku na ");
+  console.WriteNumber(game.Cube(size).moveCount, 0);
+  console.WriteText(" tahov.");
+  console.LineEnd();
+  DrawLines(console, std::span(&kDashesAbove, 1));
+  if (WithinScrambleMoves(game, size)) {
+    DrawLines(console, kRemark);
+  }
+  DrawLines(console, std::span(&kPressEsc, 1));
+}
+
+}  // namespace
+
+bool WithinScrambleMoves(const Game& game, int size) {
+  // A scramble applies each entry's key move entry + 1 times.
+  const auto& entries = game.scrambleCounts.entry;
+  const int scramble_moves =
+      std::accumulate(entries.begin(), entries.begin() + ScrambleEntries(size), 0) +
+      ScrambleEntries(size);
+  return game.Cube(size).moveCount < scramble_moves + 1;
+}
+
+void PlayLoop(Game& game, int size) {
+  Console& console = game.console;
+  CubeState& cube = game.Cube(size);
+  do {
+    console.ClearScreen();
+    CubeScreen(console, cube);
+    if (CheckSolved(cube)) {
+      console.ClearScreen();
+      Congratulation(game, size);
+    }
+    game.lastKey = console.ReadKey();
+    if (game.lastKey == kHintKey) {
+      HintScreen(game, size);
+    } else if (game.lastKey != kEscapeKey) {
+      PlayKey(cube, game.lastKey);
+    }
+  } while (game.lastKey != kEscapeKey);
+  // Until the offer to save comes here, leaving a game goes straight back.
+  game.lastKey = '0';
+}
+
+}  // namespace kocka

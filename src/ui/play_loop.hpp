@@ -1,0 +1,13 @@
+#pragma once
+// A game in progress: the net, or the congratulation once the cube is solved;
+// one key per pass, until ESC.
+
+#include "game.hpp"
+
+namespace kocka {
+
+void PlayLoop(Game& game, int size);
+// Whether the move count is within the scramble's own number of moves.
+bool WithinScrambleMoves(const Game& game, int size);
+
+}  // namespace kocka

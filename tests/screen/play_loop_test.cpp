@@ -1,0 +1,206 @@
+#include "ui/play_loop.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "cube/new_game.hpp"
+#include "support/game_fixture.hpp"
+#include "support/screen_text.hpp"
+#include "ui/menus.hpp"
+
+namespace kocka {
+namespace {
+
+using testing::RowText;
+using testing::ScreenText;
+using testing::TextAt;
+
+constexpr std::string_view kRemark = "Zvladli ste to v najmensom moznom pocte tahov!";
+
+bool IsCongratulation(const Screen& screen) {
+  return TextAt(screen, 12, 11, 44) == "Gratulujem.Poskladali ste fenorovu kocku na ";
+}
+bool HasRemark(const Screen& screen) { return TextAt(screen, 15, 15, kRemark.size()) == kRemark; }
+bool IsNet(const Screen& screen) { return TextAt(screen, 30, 32, 11) == "prednastena"; }
+bool IsHint(const Screen& screen) { return TextAt(screen, 1, 2, 17) == "poskladate kocku."; }
+
+class PlayLoopTest : public testing::GameTest {
+ protected:
+  void Play(int size, const std::string& keys) {
+    device.AddKeys(keys);
+    PlayLoop(game, size);
+  }
+  void SolvedCube(int size, std::int16_t count) {
+    FillHomeColours(game.Cube(size));
+    game.Cube(size).moveCount = count;
+  }
+};
+
+TEST_F(PlayLoopTest, CongratulationScreenAsLaidOut) {
+  SolvedCube(3, 12);
+  Play(3, "\x1b");
+  const Screen& shown = frame(0);
+  EXPECT_EQ(ScreenText(shown),
+            testing::Picture(80, 50,
+                             std::vector<testing::Placed>{
+                                 {25, 10, "- - - - - - - - - - - - - - "},
+                                 {12, 11, "Gratulujem.Poskladali ste fenorovu kocku na 12 tahov."},
+                                 {25, 12, " - - - - - - - - - - - - - -"},
+                                 {15, 15, std::string(kRemark)},
+                                 {15, 16, "Bud ste macher, alebo ste podvadzali..."},
+                                 {25, 20, "Pre koniec stlacte ESC."},
+                             }));
+  EXPECT_TRUE(testing::AllWhiteOnBlack(shown));
+  EXPECT_EQ(shown.cursorRow, 21);
+  EXPECT_EQ(game.lastKey, '0');  // the main menu goes on afterwards
+}
+
+// Counts against the threshold: within the scramble's own moves or not.
+TEST_F(PlayLoopTest, RemarkExactlyWhenTheCountIsWithinTheScramble) {
+  struct Case {
+    int size;
+    int entries;  // every scramble count holds this
+    std::int16_t count;
+    bool remark;
+  };
+  const std::vector<Case> cases{
+      {3, 0, 6, true},   {3, 0, 7, false},  {2, 0, 4, true},   {2, 0, 5, false},
+      {3, 2, 18, true},  {3, 2, 19, false}, {2, 2, 12, true},  {2, 2, 13, false},
+      {3, 0, -5, true},  {2, 1, 8, true},   {2, 1, 9, false},  {3, 0, -32768, true},
+  };
+  for (const Case& c : cases) {
+    testing::ScriptedDevice device("\x1b");
+    Console console(80, 50, device);
+    testing::ScriptedRandom random;
+    Game game(console, random);
+    game.scrambleCounts.entry.fill(static_cast<std::int16_t>(c.entries));
+    FillHomeColours(game.Cube(c.size));
+    game.Cube(c.size).moveCount = c.count;
+    PlayLoop(game, c.size);
+    const Screen& shown = device.frames().front();
+    EXPECT_TRUE(IsCongratulation(shown));
+    EXPECT_EQ(HasRemark(shown), c.remark)
+        << "size " << c.size << " counts " << c.entries << " moves " << c.count;
+    EXPECT_NE(TextAt(shown, 56, 11, 20).find(std::to_string(c.count) + " tahov."),
+              std::string::npos);
+  }
+}
+
+TEST_F(PlayLoopTest, TwoByTwoThresholdIgnoresTheThreeByThreeOnlyEntries) {
+  game.scrambleCounts.entry = {0, 0, 0, 0, 2, 2};
+  SolvedCube(2, 5);
+  Play(2, "\x1b");
+  EXPECT_FALSE(HasRemark(frame(0)));
+}
+
+TEST_F(PlayLoopTest, WholeCubeKeyOnTheCongratulationKeepsItSolvedAndCounts) {
+  for (int size : {2, 3}) {
+    testing::ScriptedDevice device("6\x1b");
+    Console console(80, 50, device);
+    testing::ScriptedRandom random;
+    Game game(console, random);
+    FillHomeColours(game.Cube(size));
+    game.Cube(size).moveCount = size == 3 ? 4 : 3;
+    PlayLoop(game, size);
+    ASSERT_EQ(device.frames().size(), 2U);
+    EXPECT_TRUE(HasRemark(device.frames()[0]));
+    EXPECT_TRUE(IsCongratulation(device.frames()[1]));
+    EXPECT_EQ(game.Cube(size).moveCount, size == 3 ? 7 : 5);
+    EXPECT_FALSE(HasRemark(device.frames()[1]));  // no longer within the scramble
+  }
+}
+
+TEST_F(PlayLoopTest, RowKeyOnTheCongratulationBringsTheNetBack) {
+  SolvedCube(3, 0);
+  Play(3, "yw\x1b");
+  ASSERT_EQ(device.frames().size(), 3U);
+  EXPECT_TRUE(IsCongratulation(frame(0)));
+  EXPECT_TRUE(IsNet(frame(1)));
+  EXPECT_TRUE(IsCongratulation(frame(2)));
+  EXPECT_EQ(game.cube3.moveCount, 2);
+}
+
+TEST_F(PlayLoopTest, HintFromTheCongratulationAndBack) {
+  SolvedCube(2, 0);
+  Play(2, "-\r\x1b");
+  ASSERT_EQ(device.frames().size(), 3U);
+  EXPECT_TRUE(IsCongratulation(frame(0)));
+  EXPECT_TRUE(IsHint(frame(1)));
+  EXPECT_TRUE(IsCongratulation(frame(2)));
+  EXPECT_EQ(game.cube2.moveCount, 0);
+}
+
+TEST_F(PlayLoopTest, KeysOutsideTheTableOnlyRedraw) {
+  // In a 2x2 game the 3x3-only keys are outside the table too.
+  const std::string keys = std::string("Y5 \r\0HnxbtA[", 13);
+  random.SetDraws({1, 1, 1, 1});
+  NewGame(game, 2);
+  game.cube2.moveCount = 0;
+  const CubeState before = game.cube2;
+  Play(2, keys + "\x1b");
+  ASSERT_EQ(device.frames().size(), keys.size() + 1);
+  for (const Screen& shown : device.frames()) {
+    EXPECT_EQ(shown.cells, frame(0).cells);
+  }
+  EXPECT_EQ(game.cube2.faces, before.faces);
+  EXPECT_EQ(game.cube2.moveCount, 0);
+}
+
+TEST_F(PlayLoopTest, SecondCodeOfATwoCodeKeyActsLikeTheKey) {
+  SolvedCube(3, 0);
+  Play(3, std::string("\0y\x1b", 3));  // 0, then a scan code that equals "y"
+  EXPECT_EQ(game.cube3.moveCount, 1);
+  EXPECT_TRUE(IsNet(frame(2)));
+}
+
+// A whole session from the main menu: new game, hint, the listed keys, solved.
+TEST_F(PlayLoopTest, FollowingTheHintSolvesEitherSize) {
+  struct Session {
+    int size;
+    std::vector<int> draws;
+    std::string undo;
+    std::int16_t moves;
+  };
+  const std::vector<Session> sessions{
+      {3, {0, 2, 1, 0, 2, 1}, "xxtttsrrwwwe", 12},
+      {2, {2, 0, 1, 2}, "sssrrweee", 9},
+  };
+  for (const Session& s : sessions) {
+    testing::ScriptedDevice device;
+    Console console(80, 50, device);
+    testing::ScriptedRandom random;
+    Game game(console, random);
+    random.SetDraws(s.draws);
+    device.AddKeys("n" + std::to_string(s.size) + "-\r" + s.undo + "\x1b\x1b");
+    EXPECT_EQ(RunProgram(game), 0);
+    const auto& frames = device.frames();
+    // Menu, size prompt, the scrambled net, the hint, the net again, ..., solved.
+    ASSERT_GE(frames.size(), 6U);
+    EXPECT_TRUE(IsNet(frames[2]));
+    EXPECT_TRUE(IsHint(frames[3]));
+    const Screen& solved = frames[frames.size() - 2];
+    EXPECT_TRUE(IsCongratulation(solved)) << "size " << s.size;
+    EXPECT_TRUE(HasRemark(solved));
+    EXPECT_EQ(TextAt(solved, 56, 11, 10), std::to_string(s.moves) + " tahov.");
+    for (std::size_t i = 4; i + 2 < frames.size(); ++i) {
+      EXPECT_TRUE(IsNet(frames[i])) << "frame " << i;  // not solved before the last key
+    }
+    EXPECT_EQ(game.Cube(s.size).moveCount, s.moves);
+  }
+}
+
+TEST_F(PlayLoopTest, NewGameStartsTheCountAtZeroAndGoesBackToTheMenu) {
+  game.cube3.moveCount = 99;
+  device.AddKeys("n3\x1b\x1b");
+  EXPECT_EQ(RunProgram(game), 0);
+  EXPECT_EQ(game.cube3.moveCount, 0);
+  EXPECT_EQ(random.seeds(), 1);
+  const Screen& back = device.frames().back();
+  EXPECT_EQ(TextAt(back, 25, 11, 28), "Vitajte v hre FENOROVA kocka");
+}
+
+}  // namespace
+}  // namespace kocka

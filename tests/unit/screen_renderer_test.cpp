@@ -1,0 +1,137 @@
+#include "ui/screen_renderer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "support/mini_terminal.hpp"
+
+namespace kocka {
+namespace {
+
+using testing::MiniTerminal;
+
+::testing::AssertionResult Shows(const MiniTerminal& terminal, const Screen& model, int columns,
+                                 int rows) {
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= columns; ++column) {
+      const Cell& shown = terminal.screen().at(column, row);
+      const Cell& wanted = model.at(column, row);
+      if (!LooksSame(shown, wanted)) {
+        return ::testing::AssertionFailure()
+               << "cell (" << column << "," << row << ") shows '" << shown.ch << "' fg "
+               << int{shown.fg} << " bg " << int{shown.bg} << ", wanted '" << wanted.ch << "' fg "
+               << int{wanted.fg} << " bg " << int{wanted.bg};
+      }
+    }
+  }
+  const int cursor_column = std::min(model.cursorColumn, columns);
+  const int cursor_row = std::min(model.cursorRow, rows);
+  if (terminal.screen().cursorColumn != cursor_column || terminal.screen().cursorRow != cursor_row) {
+    return ::testing::AssertionFailure()
+           << "cursor at (" << terminal.screen().cursorColumn << "," << terminal.screen().cursorRow
+           << "), wanted (" << cursor_column << "," << cursor_row << ")";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Screens that change the way the game's screens do: blocks of text and
+// coloured cells appear and go, blanks come in several colours.
+void Mutate(Screen& screen, std::mt19937& engine) {
+  std::uniform_int_distribution<int> column(1, screen.columns);
+  std::uniform_int_distribution<int> row(1, screen.rows);
+  std::uniform_int_distribution<int> colour(0, 15);
+  std::uniform_int_distribution<int> length(1, 12);
+  std::uniform_int_distribution<int> kind(0, 9);
+  constexpr std::string_view kGlyphs = "  0123456789-abcxyz\xe1\xe9";
+  std::uniform_int_distribution<std::size_t> glyph(0, kGlyphs.size() - 1);
+  const int changes = std::uniform_int_distribution<int>(0, 20)(engine);
+  for (int change = 0; change < changes; ++change) {
+    const int r = row(engine);
+    const int c = column(engine);
+    const Cell pen{' ', static_cast<std::uint8_t>(colour(engine)),
+                   static_cast<std::uint8_t>(colour(engine) & 7), kind(engine) == 0};
+    const int n = length(engine);
+    for (int i = 0; i < n && c + i <= screen.columns; ++i) {
+      Cell cell = pen;
+      cell.ch = static_cast<unsigned char>(kGlyphs[glyph(engine)]);
+      screen.at(c + i, r) = cell;
+    }
+  }
+  screen.cursorColumn = column(engine);
+  screen.cursorRow = row(engine);
+}
+
+TEST(ScreenRenderer, TerminalShowsEveryFrameExactly) {
+  struct Window {
+    int columns;
+    int rows;
+  };
+  for (const Window window : {Window{80, 50}, Window{40, 20}, Window{100, 60}}) {
+    std::mt19937 engine(7);
+    ScreenRenderer renderer;
+    renderer.SetWindow(window.columns, window.rows);
+    const int columns = std::min(window.columns, 80);
+    const int rows = std::min(window.rows, 50);
+    MiniTerminal terminal(columns, rows);
+    Screen model(80, 50);
+    for (int frame = 0; frame < 300; ++frame) {
+      Mutate(model, engine);
+      std::string bytes;
+      renderer.Render(model, bytes);
+      terminal.Feed(bytes);
+      ASSERT_TRUE(Shows(terminal, model, columns, rows))
+          << "frame " << frame << " in a window of " << window.columns << "x" << window.rows;
+    }
+  }
+}
+
+TEST(ScreenRenderer, FirstFrameClearsWithExplicitColours) {
+  ScreenRenderer renderer;
+  Screen model(80, 50);
+  model.at(1, 1) = Cell{'A', 15, 0, false};
+  std::string bytes;
+  renderer.Render(model, bytes);
+  EXPECT_EQ(bytes.rfind("\x1b[0;97;40m\x1b[H\x1b[2J", 0), 0U) << bytes;
+  EXPECT_NE(bytes.find('A'), std::string::npos);
+}
+
+TEST(ScreenRenderer, SendsOnlyWhatChanged) {
+  ScreenRenderer renderer;
+  Screen model(80, 50);
+  model.cursorColumn = 1;
+  model.cursorRow = 20;
+  std::string bytes;
+  renderer.Render(model, bytes);
+
+  bytes.clear();
+  renderer.Render(model, bytes);
+  EXPECT_EQ(bytes, "");  // the same frame again costs nothing
+
+  model.at(40, 30) = Cell{'x', 15, 0, false};
+  bytes.clear();
+  renderer.Render(model, bytes);
+  EXPECT_LE(bytes.size(), 16U) << bytes;
+
+  // A blank of another text colour looks the same and is not sent.
+  model.at(10, 10) = Cell{' ', 4, 0, true};
+  bytes.clear();
+  renderer.Render(model, bytes);
+  EXPECT_EQ(bytes, "");
+}
+
+TEST(ScreenRenderer, InvalidatePaintsEverythingAgain) {
+  ScreenRenderer renderer;
+  Screen model(80, 50);
+  model.at(5, 5) = Cell{'q', 2, 1, false};
+  std::string first;
+  renderer.Render(model, first);
+  renderer.Invalidate();
+  std::string again;
+  renderer.Render(model, again);
+  EXPECT_EQ(again, first);
+}
+
+}  // namespace
+}  // namespace kocka
