@@ -1,0 +1,20 @@
+#pragma once
+// Cubes for move tests whose every cell holds its own value, so a test can
+// tell from a cell's value exactly where it came from.
+
+#include <array>
+
+#include "cube/cube_state.hpp"
+
+namespace kocka::testing {
+
+inline constexpr std::array kAllFaces{FaceId::Front, FaceId::Top,  FaceId::Bottom,
+                                      FaceId::Back,  FaceId::Left, FaceId::Right};
+
+// The value that DistinctCube puts in a cell: face, row and column as the
+// hundreds, tens and units digits (Front 1.., Right 6..).
+ColourCode DistinctCode(FaceId face, int row, int column);
+// A cube of the size with DistinctCode in every cell, count 0, not solved.
+CubeState DistinctCube(int size);
+
+}  // namespace kocka::testing

@@ -1,0 +1,353 @@
+#include "cube/key_moves.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "cube/layer_moves.hpp"
+#include "support/distinct_cube.hpp"
+
+namespace kocka {
+namespace {
+
+using testing::DistinctCube;
+using testing::kAllFaces;
+
+constexpr std::array kSizes{2, 3};
+
+struct TableCase {
+  int size;
+  std::string_view keys;  // in table order
+  int whole_cube_cost;    // of "2", "8", "4" and "6"; every letter costs 1
+};
+
+constexpr std::array kTables{
+    TableCase{3, "2846hsvrywnxcebt", 3},
+    TableCase{2, "2846hsvrywce", 2},
+};
+
+std::string Trace(int size, char key) {
+  return "size " + std::to_string(size) + ", key '" + std::string(1, key) + "'";
+}
+
+int Cost(int size, char key) {
+  const KeyMove* move = FindKeyMove(size, key);
+  EXPECT_NE(move, nullptr) << Trace(size, key);
+  return move == nullptr ? 0 : move->cost;
+}
+
+TEST(KeyMoves, EachTableHoldsItsKeysWithTheirCosts) {
+  for (const TableCase& table : kTables) {
+    const std::span<const KeyMove> entries = KeyTable(table.size);
+    ASSERT_EQ(entries.size(), table.keys.size()) << "size " << table.size;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const char key = table.keys[i];
+      SCOPED_TRACE(Trace(table.size, key));
+      EXPECT_EQ(entries[i].key, key);
+      EXPECT_EQ(FindKeyMove(table.size, key), &entries[i]);
+      const bool whole_cube = key >= '0' && key <= '9';
+      EXPECT_EQ(entries[i].cost, whole_cube ? table.whole_cube_cost : 1);
+      EXPECT_GE(entries[i].steps.size(), 1U);
+      EXPECT_LE(entries[i].steps.size(), 5U);
+    }
+  }
+}
+
+// Every character there is: upper case, other digits, "-", ESC, code 0 and,
+// on the 2x2 cube, the 3x3 keys "n", "x", "b" and "t".
+TEST(KeyMoves, CharactersOutsideTheTableChangeNothing) {
+  for (const TableCase& table : kTables) {
+    for (int code = CHAR_MIN; code <= CHAR_MAX; ++code) {
+      const char key = static_cast<char>(code);
+      if (table.keys.find(key) != std::string_view::npos) {
+        continue;
+      }
+      SCOPED_TRACE(Trace(table.size, key) + " (code " + std::to_string(code) + ")");
+      EXPECT_EQ(FindKeyMove(table.size, key), nullptr);
+      CubeState cube = DistinctCube(table.size);
+      cube.moveCount = 17;
+      cube.solved = true;
+      const CubeState start = cube;
+      EXPECT_FALSE(PlayKey(cube, key));
+      EXPECT_EQ(cube.faces, start.faces);
+      EXPECT_EQ(cube.moveCount, 17);
+      EXPECT_TRUE(cube.solved);
+    }
+  }
+}
+
+struct LetterCase {
+  int size;
+  char key;
+  void (*expected)(CubeState&);
+};
+
+// What each letter key does, in primitives. The row moves turn Bottom the same
+// way as Top; the column moves turn Left and Right opposite ways.
+constexpr std::array kLetterCases{
+    LetterCase{3, 'h', [](CubeState& c) { RowRight(c, 2); }},
+    LetterCase{3, 's', [](CubeState& c) { RowLeft(c, 2); }},
+    LetterCase{3, 'v', [](CubeState& c) { ColumnDown(c, 2); }},
+    LetterCase{3, 'r', [](CubeState& c) { ColumnUp(c, 2); }},
+    LetterCase{3, 'y',
+               [](CubeState& c) {
+                 RowRight(c, 1);
+                 TurnCounterClockwise(c.face(FaceId::Top));
+               }},
+    LetterCase{3, 'w',
+               [](CubeState& c) {
+                 RowLeft(c, 1);
+                 TurnClockwise(c.face(FaceId::Top));
+               }},
+    LetterCase{3, 'n',
+               [](CubeState& c) {
+                 RowRight(c, 3);
+                 TurnCounterClockwise(c.face(FaceId::Bottom));
+               }},
+    LetterCase{3, 'x',
+               [](CubeState& c) {
+                 RowLeft(c, 3);
+                 TurnClockwise(c.face(FaceId::Bottom));
+               }},
+    LetterCase{3, 'c',
+               [](CubeState& c) {
+                 ColumnDown(c, 1);
+                 TurnClockwise(c.face(FaceId::Left));
+               }},
+    LetterCase{3, 'e',
+               [](CubeState& c) {
+                 ColumnUp(c, 1);
+                 TurnCounterClockwise(c.face(FaceId::Left));
+               }},
+    LetterCase{3, 'b',
+               [](CubeState& c) {
+                 ColumnDown(c, 3);
+                 TurnCounterClockwise(c.face(FaceId::Right));
+               }},
+    LetterCase{3, 't',
+               [](CubeState& c) {
+                 ColumnUp(c, 3);
+                 TurnClockwise(c.face(FaceId::Right));
+               }},
+    LetterCase{2, 'h',
+               [](CubeState& c) {
+                 RowRight(c, 2);
+                 TurnCounterClockwise(c.face(FaceId::Bottom));
+               }},
+    LetterCase{2, 's',
+               [](CubeState& c) {
+                 RowLeft(c, 2);
+                 TurnClockwise(c.face(FaceId::Bottom));
+               }},
+    LetterCase{2, 'v',
+               [](CubeState& c) {
+                 ColumnDown(c, 2);
+                 TurnCounterClockwise(c.face(FaceId::Right));
+               }},
+    LetterCase{2, 'r',
+               [](CubeState& c) {
+                 ColumnUp(c, 2);
+                 TurnClockwise(c.face(FaceId::Right));
+               }},
+    LetterCase{2, 'y',
+               [](CubeState& c) {
+                 RowRight(c, 1);
+                 TurnCounterClockwise(c.face(FaceId::Top));
+               }},
+    LetterCase{2, 'w',
+               [](CubeState& c) {
+                 RowLeft(c, 1);
+                 TurnClockwise(c.face(FaceId::Top));
+               }},
+    LetterCase{2, 'c',
+               [](CubeState& c) {
+                 ColumnDown(c, 1);
+                 TurnClockwise(c.face(FaceId::Left));
+               }},
+    LetterCase{2, 'e',
+               [](CubeState& c) {
+                 ColumnUp(c, 1);
+                 TurnCounterClockwise(c.face(FaceId::Left));
+               }},
+};
+
+TEST(KeyMoves, LetterKeysMakeTheirPrimitiveMoves) {
+  for (const LetterCase& letter : kLetterCases) {
+    SCOPED_TRACE(Trace(letter.size, letter.key));
+    CubeState expected = DistinctCube(letter.size);
+    letter.expected(expected);
+    CubeState cube = DistinctCube(letter.size);
+    EXPECT_TRUE(PlayKey(cube, letter.key));
+    EXPECT_EQ(cube.faces, expected.faces);
+    EXPECT_EQ(cube.moveCount, 1);
+  }
+}
+
+TEST(KeyMoves, EveryKeyFourTimesRestoresTheCubeAndCountsEachPress) {
+  for (int size : kSizes) {
+    for (const KeyMove& move : KeyTable(size)) {
+      SCOPED_TRACE(Trace(size, move.key));
+      const CubeState start = DistinctCube(size);
+      CubeState cube = start;
+      EXPECT_TRUE(PlayKey(cube, move.key));
+      EXPECT_NE(cube.faces, start.faces);
+      EXPECT_EQ(cube.moveCount, move.cost);
+      for (int press = 2; press <= 4; ++press) {
+        EXPECT_TRUE(PlayKey(cube, move.key));
+      }
+      EXPECT_EQ(cube.faces, start.faces);
+      EXPECT_EQ(cube.moveCount, 4 * move.cost);
+    }
+  }
+}
+
+TEST(KeyMoves, InversePairsUndoEachOtherInEitherOrder) {
+  struct Pair {
+    int size;
+    char first;
+    char second;
+  };
+  constexpr std::array kPairs{
+      Pair{3, 'y', 'w'}, Pair{3, 'h', 's'}, Pair{3, 'n', 'x'}, Pair{3, 'c', 'e'}, Pair{3, 'v', 'r'},
+      Pair{3, 'b', 't'}, Pair{3, '2', '8'}, Pair{3, '4', '6'}, Pair{2, 'y', 'w'}, Pair{2, 'h', 's'},
+      Pair{2, 'c', 'e'}, Pair{2, 'v', 'r'}, Pair{2, '2', '8'}, Pair{2, '4', '6'},
+  };
+  for (const Pair& pair : kPairs) {
+    const int cost = Cost(pair.size, pair.first) + Cost(pair.size, pair.second);
+    for (const auto& [a, b] : {std::pair{pair.first, pair.second}, {pair.second, pair.first}}) {
+      SCOPED_TRACE(Trace(pair.size, a) + " then '" + std::string(1, b) + "'");
+      const CubeState start = DistinctCube(pair.size);
+      CubeState cube = start;
+      PlayKey(cube, a);
+      PlayKey(cube, b);
+      EXPECT_EQ(cube.faces, start.faces);
+      EXPECT_EQ(cube.moveCount, cost);
+    }
+  }
+}
+
+// In every order of the letters, and at the cost of all of them together.
+TEST(KeyMoves, WholeCubeKeysAreTheirLetterKeysTogether) {
+  struct Combination {
+    int size;
+    char whole_cube;
+    std::string_view letters;  // sorted, for next_permutation
+  };
+  constexpr std::array kCombinations{
+      Combination{3, '2', "bcv"}, Combination{3, '8', "ert"}, Combination{3, '4', "swx"},
+      Combination{3, '6', "hny"}, Combination{2, '2', "cv"},  Combination{2, '8', "er"},
+      Combination{2, '4', "sw"},  Combination{2, '6', "hy"},
+  };
+  for (const Combination& combination : kCombinations) {
+    CubeState whole = DistinctCube(combination.size);
+    EXPECT_TRUE(PlayKey(whole, combination.whole_cube));
+    std::string letters(combination.letters);
+    do {
+      SCOPED_TRACE(Trace(combination.size, combination.whole_cube) + " as " + letters);
+      CubeState cube = DistinctCube(combination.size);
+      for (char letter : letters) {
+        EXPECT_TRUE(PlayKey(cube, letter));
+      }
+      EXPECT_EQ(cube.faces, whole.faces);
+      EXPECT_EQ(cube.moveCount, whole.moveCount);
+    } while (std::next_permutation(letters.begin(), letters.end()));
+  }
+}
+
+TEST(KeyMoves, TopRowRightOnAHomeCube) {
+  struct Expected {
+    FaceId face;
+    ColourCode row_one;
+    ColourCode other_rows;
+  };
+  constexpr std::array kExpected{Expected{FaceId::Front, 5, 1}, Expected{FaceId::Right, 1, 6},
+                                 Expected{FaceId::Back, 6, 3},  Expected{FaceId::Left, 3, 5},
+                                 Expected{FaceId::Top, 2, 2},   Expected{FaceId::Bottom, 4, 4}};
+  CubeState cube(3);
+  FillHomeColours(cube);
+  EXPECT_TRUE(PlayKey(cube, 'y'));
+  EXPECT_EQ(cube.moveCount, 1);
+  for (const Expected& expected : kExpected) {
+    for (int row = 1; row <= 3; ++row) {
+      for (int column = 1; column <= 3; ++column) {
+        EXPECT_EQ(cube.face(expected.face).at(row, column),
+                  row == 1 ? expected.row_one : expected.other_rows)
+            << "face " << static_cast<int>(expected.face) << " [" << row << "][" << column << "]";
+      }
+    }
+  }
+}
+
+TEST(KeyMoves, UniformCubeIsUnchangedButEveryKeyIsCounted) {
+  for (int size : kSizes) {
+    CubeState start(size);
+    for (FaceId id : kAllFaces) {
+      FillFace(start.face(id), 300);
+    }
+    for (const KeyMove& move : KeyTable(size)) {
+      CubeState cube = start;
+      EXPECT_TRUE(PlayKey(cube, move.key));
+      EXPECT_EQ(cube.faces, start.faces) << Trace(size, move.key);
+      EXPECT_EQ(cube.moveCount, move.cost) << Trace(size, move.key);
+    }
+  }
+}
+
+TEST(KeyMoves, MoveCountWrapsPast32767) {
+  struct Case {
+    int size;
+    char key;
+    std::int16_t start;
+    std::int16_t expected;
+  };
+  constexpr std::array kCases{
+      Case{3, 'h', 32767, -32768},  Case{2, 'h', 32767, -32768}, Case{3, '2', 32767, -32766},
+      Case{2, '2', 32767, -32767},  Case{3, '6', 32766, -32767}, Case{3, 'y', -1, 0},
+      Case{2, '8', -32768, -32766},
+  };
+  for (const Case& c : kCases) {
+    CubeState cube(c.size);
+    cube.moveCount = c.start;
+    EXPECT_TRUE(PlayKey(cube, c.key));
+    EXPECT_EQ(cube.moveCount, c.expected) << Trace(c.size, c.key) << " from " << c.start;
+  }
+}
+
+// The scramble applies key moves without counting them, and the tables never
+// look at the solved flag.
+TEST(KeyMoves, ApplyKeyMoveMovesButNeverCounts) {
+  for (int size : kSizes) {
+    for (const KeyMove& move : KeyTable(size)) {
+      SCOPED_TRACE(Trace(size, move.key));
+      CubeState expected = DistinctCube(size);
+      PlayKey(expected, move.key);
+      CubeState cube = DistinctCube(size);
+      cube.moveCount = 123;
+      cube.solved = true;
+      ApplyKeyMove(cube, move);
+      EXPECT_EQ(cube.faces, expected.faces);
+      EXPECT_EQ(cube.moveCount, 123);
+      EXPECT_TRUE(cube.solved);
+    }
+  }
+}
+
+TEST(KeyMoves, ASolvedCubeIsMovedLikeAnyOther) {
+  CubeState cube(2);
+  FillHomeColours(cube);
+  ASSERT_TRUE(CheckSolved(cube));
+  EXPECT_TRUE(PlayKey(cube, 'v'));
+  EXPECT_EQ(cube.face(FaceId::Front).at(1, 2), 2);
+  EXPECT_TRUE(cube.solved);  // recomputed only by CheckSolved
+  EXPECT_FALSE(CheckSolved(cube));
+}
+
+}  // namespace
+}  // namespace kocka
