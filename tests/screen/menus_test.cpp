@@ -116,19 +116,15 @@ TEST_F(MenusTest, LastKeyDecidesWhenTheProgramEnds) {
       {std::string("\0o\x1b\x1b", 4), 3, '\x1b'},  // a two-code key is two keys
   };
   for (const Road& road : roads) {
-    testing::ScriptedDevice device;
-    Console console(80, 50, device);
-    testing::ScriptedRandom random;
-    Game game(console, random);
-    device.AddKeys(road.keys);
-    EXPECT_EQ(RunProgram(game), 0);
-    EXPECT_EQ(device.keysRead(), road.keys.size()) << "keys " << road.keys;
+    testing::ScriptedGame run(road.keys);
+    EXPECT_EQ(RunProgram(run.game), 0);
+    EXPECT_EQ(run.device.keysRead(), road.keys.size()) << "keys " << road.keys;
     std::size_t menus = 0;
-    for (const Screen& shown : device.frames()) {
+    for (const Screen& shown : run.device.frames()) {
       menus += ScreenText(shown) == Picture(80, 50, kMainMenu) ? 1 : 0;
     }
     EXPECT_EQ(menus, road.menusDrawn) << "keys " << road.keys;
-    EXPECT_EQ(game.lastKey, road.lastKey);
+    EXPECT_EQ(run.game.lastKey, road.lastKey);
   }
 }
 

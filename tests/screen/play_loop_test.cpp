@@ -40,6 +40,7 @@ class PlayLoopTest : public testing::GameTest {
 };
 
 TEST_F(PlayLoopTest, CongratulationScreenAsLaidOut) {
+  game.scrambleCounts.entry.fill(1);  // a scramble of 12 moves
   SolvedCube(3, 12);
   Play(3, "\x1b");
   const Screen& shown = frame(0);
@@ -72,15 +73,13 @@ TEST_F(PlayLoopTest, RemarkExactlyWhenTheCountIsWithinTheScramble) {
       {3, 0, -5, true},  {2, 1, 8, true},   {2, 1, 9, false},  {3, 0, -32768, true},
   };
   for (const Case& c : cases) {
-    testing::ScriptedDevice device("\x1b");
-    Console console(80, 50, device);
-    testing::ScriptedRandom random;
-    Game game(console, random);
+    testing::ScriptedGame run("\x1b");
+    Game& game = run.game;
     game.scrambleCounts.entry.fill(static_cast<std::int16_t>(c.entries));
     FillHomeColours(game.Cube(c.size));
     game.Cube(c.size).moveCount = c.count;
     PlayLoop(game, c.size);
-    const Screen& shown = device.frames().front();
+    const Screen& shown = run.frame(0);
     EXPECT_TRUE(IsCongratulation(shown));
     EXPECT_EQ(HasRemark(shown), c.remark)
         << "size " << c.size << " counts " << c.entries << " moves " << c.count;
@@ -98,18 +97,17 @@ TEST_F(PlayLoopTest, TwoByTwoThresholdIgnoresTheThreeByThreeOnlyEntries) {
 
 TEST_F(PlayLoopTest, WholeCubeKeyOnTheCongratulationKeepsItSolvedAndCounts) {
   for (int size : {2, 3}) {
-    testing::ScriptedDevice device("6\x1b");
-    Console console(80, 50, device);
-    testing::ScriptedRandom random;
-    Game game(console, random);
+    testing::ScriptedGame run("6\x1b");
+    Game& game = run.game;
+    const auto& frames = run.device.frames();
     FillHomeColours(game.Cube(size));
     game.Cube(size).moveCount = size == 3 ? 4 : 3;
     PlayLoop(game, size);
-    ASSERT_EQ(device.frames().size(), 2U);
-    EXPECT_TRUE(HasRemark(device.frames()[0]));
-    EXPECT_TRUE(IsCongratulation(device.frames()[1]));
+    ASSERT_EQ(frames.size(), 2U);
+    EXPECT_TRUE(HasRemark(frames[0]));
+    EXPECT_TRUE(IsCongratulation(frames[1]));
     EXPECT_EQ(game.Cube(size).moveCount, size == 3 ? 7 : 5);
-    EXPECT_FALSE(HasRemark(device.frames()[1]));  // no longer within the scramble
+    EXPECT_FALSE(HasRemark(frames[1]));  // no longer within the scramble
   }
 }
 
@@ -169,14 +167,12 @@ TEST_F(PlayLoopTest, FollowingTheHintSolvesEitherSize) {
       {2, {2, 0, 1, 2}, "sssrrweee", 9},
   };
   for (const Session& s : sessions) {
-    testing::ScriptedDevice device;
-    Console console(80, 50, device);
-    testing::ScriptedRandom random;
-    Game game(console, random);
-    random.SetDraws(s.draws);
-    device.AddKeys("n" + std::to_string(s.size) + "-\r" + s.undo + "\x1b\x1b");
+    testing::ScriptedGame run;
+    Game& game = run.game;
+    run.random.SetDraws(s.draws);
+    run.device.AddKeys("n" + std::to_string(s.size) + "-\r" + s.undo + "\x1b\x1b");
     EXPECT_EQ(RunProgram(game), 0);
-    const auto& frames = device.frames();
+    const auto& frames = run.device.frames();
     // Menu, size prompt, the scrambled net, the hint, the net again, ..., solved.
     ASSERT_GE(frames.size(), 6U);
     EXPECT_TRUE(IsNet(frames[2]));
@@ -184,7 +180,8 @@ TEST_F(PlayLoopTest, FollowingTheHintSolvesEitherSize) {
     const Screen& solved = frames[frames.size() - 2];
     EXPECT_TRUE(IsCongratulation(solved)) << "size " << s.size;
     EXPECT_TRUE(HasRemark(solved));
-    EXPECT_EQ(TextAt(solved, 56, 11, 10), std::to_string(s.moves) + " tahov.");
+    const std::string count = std::to_string(s.moves) + " tahov.";
+    EXPECT_EQ(TextAt(solved, 56, 11, static_cast<int>(count.size()) + 1), count + " ");
     for (std::size_t i = 4; i + 2 < frames.size(); ++i) {
       EXPECT_TRUE(IsNet(frames[i])) << "frame " << i;  // not solved before the last key
     }

@@ -1,5 +1,6 @@
 #pragma once
-// A whole game on a scripted 80 x 50 console with a scripted random source.
+// A whole game on a scripted 80 x 50 console with a scripted random source,
+// in the colours the program starts with.
 
 #include <gtest/gtest.h>
 
@@ -12,16 +13,22 @@
 
 namespace kocka::testing {
 
-class GameTest : public ::testing::Test {
- protected:
-  ScriptedDevice device;
-  Console console{80, 50, device};
-  ScriptedRandom random;
-  Game game{console, random};
+struct ScriptedGame {
+  explicit ScriptedGame(std::string keys = {}) : device(std::move(keys)) {
+    console.SetTextColour(15);
+    console.SetBackgroundColour(0);
+  }
 
   const Screen& screen() const { return console.screen(); }
   const Screen& frame(std::size_t index) const { return device.frames().at(index); }
   const Screen& lastFrame() const { return device.frames().back(); }
+
+  ScriptedDevice device;
+  Console console{80, 50, device};
+  ScriptedRandom random;
+  Game game{console, random};
 };
+
+class GameTest : public ::testing::Test, protected ScriptedGame {};
 
 }  // namespace kocka::testing
