@@ -108,9 +108,9 @@ void BM_BytesPerKey(benchmark::State& state) {
   state.counters["repaint_bytes_per_key"] = device.repaintBytes() / device.frames();
   state.counters["changed_cells_per_key"] = device.changedCells() / device.frames();
   state.counters["bytes_per_changed_cell"] = device.bytes() / device.changedCells();
-  state.counters["time_per_key"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * kKeysPerGame),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["time_per_key"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * kKeysPerGame),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_BytesPerKey)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 

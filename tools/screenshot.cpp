@@ -97,8 +97,8 @@ void WriteSvg(std::ostream& out, const Screen& screen, int first_row, int last_r
       if (cell.ch == ' ') {
         continue;
       }
-      out << "<text x=\"" << (column - 1) * kCellWidth + 1 << "\" y=\"" << y + 15
-          << "\" fill=\"" << kPalette[cell.fg] << "\">" << Escaped(cell.ch) << "</text>\n";
+      out << "<text x=\"" << (column - 1) * kCellWidth + 1 << "\" y=\"" << y + 15 << "\" fill=\""
+          << kPalette[cell.fg] << "\">" << Escaped(cell.ch) << "</text>\n";
     }
   }
   out << "</svg>\n";

@@ -219,7 +219,10 @@ void ScreenRenderer::MoveTo(int column, int row, std::string& out) {
       vertical = Csi(cursorRow_ - row, 'A');
     }
     const int from = cursorColumn_;
-    const std::string via_return = "\r" + (column == 1 ? std::string() : Csi(column - 1, 'C'));
+    std::string via_return(1, '\r');
+    if (column != 1) {
+      via_return += Csi(column - 1, 'C');
+    }
     std::string horizontal;
     if (column > from) {
       horizontal = Shortest({Csi(column - from, 'C'), via_return});

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "support/scripted_device.hpp"
 #include "support/screen_text.hpp"
+#include "support/scripted_device.hpp"
 
 namespace kocka {
 namespace {
@@ -83,9 +83,9 @@ struct Anchor {
   int column;
   int row;
 };
-constexpr std::array kAnchors{Anchor{FaceId::Back, 30, 19},   Anchor{FaceId::Top, 30, 24},
-                              Anchor{FaceId::Front, 30, 29},  Anchor{FaceId::Bottom, 30, 34},
-                              Anchor{FaceId::Left, 20, 29},   Anchor{FaceId::Right, 40, 29}};
+constexpr std::array kAnchors{Anchor{FaceId::Back, 30, 19},  Anchor{FaceId::Top, 30, 24},
+                              Anchor{FaceId::Front, 30, 29}, Anchor{FaceId::Bottom, 30, 34},
+                              Anchor{FaceId::Left, 20, 29},  Anchor{FaceId::Right, 40, 29}};
 
 class CubeScreenTest : public ::testing::TestWithParam<int> {
  protected:

@@ -17,10 +17,14 @@ using testing::Placed;
 using testing::ScreenText;
 
 const std::vector<Placed> kMainMenu{
-    {25, 10, "- - - - - - - - - - - - - - "}, {25, 11, "Vitajte v hre FENOROVA kocka"},
-    {25, 12, " - - - - - - - - - - - - - -"}, {25, 14, "Nova hra (n)"},
-    {25, 15, "Ovladanie (o)"},                {25, 16, "Save (s)"},
-    {25, 17, "Load (l)"},                     {25, 19, "Koniec (ESC)"},
+    {25, 10, "- - - - - - - - - - - - - - "},
+    {25, 11, "Vitajte v hre FENOROVA kocka"},
+    {25, 12, " - - - - - - - - - - - - - -"},
+    {25, 14, "Nova hra (n)"},
+    {25, 15, "Ovladanie (o)"},
+    {25, 16, "Save (s)"},
+    {25, 17, "Load (l)"},
+    {25, 19, "Koniec (ESC)"},
 };
 
 const std::vector<Placed> kSizePrompt{
@@ -105,13 +109,13 @@ TEST_F(MenusTest, LastKeyDecidesWhenTheProgramEnds) {
   };
   const std::vector<Road> roads{
       {"\x1b", 1, '\x1b'},
-      {"N\x1b", 2, '\x1b'},          // upper case is not a menu key
-      {"q \r\x1b", 4, '\x1b'},       // nor anything else off the menu
-      {"o\x1b\x1b", 2, '\x1b'},      // ESC on the controls screen becomes "["
-      {"ox\x1b", 2, '\x1b'},         // any key leaves the controls screen
-      {"n\x1b", 1, '\x1b'},          // ESC at the size prompt ends everything
-      {"nq\x1b", 2, '\x1b'},         // another key there goes back to the menu
-      {"s\x1b", 2, '\x1b'},          // entries without their screens yet
+      {"N\x1b", 2, '\x1b'},      // upper case is not a menu key
+      {"q \r\x1b", 4, '\x1b'},   // nor anything else off the menu
+      {"o\x1b\x1b", 2, '\x1b'},  // ESC on the controls screen becomes "["
+      {"ox\x1b", 2, '\x1b'},     // any key leaves the controls screen
+      {"n\x1b", 1, '\x1b'},      // ESC at the size prompt ends everything
+      {"nq\x1b", 2, '\x1b'},     // another key there goes back to the menu
+      {"s\x1b", 2, '\x1b'},      // entries without their screens yet
       {"l\x1b", 2, '\x1b'},
       {std::string("\0o\x1b\x1b", 4), 3, '\x1b'},  // a two-code key is two keys
   };

@@ -23,9 +23,15 @@ constexpr std::string_view kRemark = "Zvladli ste to v najmensom moznom pocte ta
 bool IsCongratulation(const Screen& screen) {
   return TextAt(screen, 12, 11, 44) == "Gratulujem.Poskladali ste fenorovu kocku na ";
 }
-bool HasRemark(const Screen& screen) { return TextAt(screen, 15, 15, kRemark.size()) == kRemark; }
-bool IsNet(const Screen& screen) { return TextAt(screen, 30, 32, 11) == "prednastena"; }
-bool IsHint(const Screen& screen) { return TextAt(screen, 1, 2, 17) == "poskladate kocku."; }
+bool HasRemark(const Screen& screen) {
+  return TextAt(screen, 15, 15, kRemark.size()) == kRemark;
+}
+bool IsNet(const Screen& screen) {
+  return TextAt(screen, 30, 32, 11) == "prednastena";
+}
+bool IsHint(const Screen& screen) {
+  return TextAt(screen, 1, 2, 17) == "poskladate kocku.";
+}
 
 class PlayLoopTest : public testing::GameTest {
  protected:
@@ -68,9 +74,9 @@ TEST_F(PlayLoopTest, RemarkExactlyWhenTheCountIsWithinTheScramble) {
     bool remark;
   };
   const std::vector<Case> cases{
-      {3, 0, 6, true},   {3, 0, 7, false},  {2, 0, 4, true},   {2, 0, 5, false},
-      {3, 2, 18, true},  {3, 2, 19, false}, {2, 2, 12, true},  {2, 2, 13, false},
-      {3, 0, -5, true},  {2, 1, 8, true},   {2, 1, 9, false},  {3, 0, -32768, true},
+      {3, 0, 6, true},  {3, 0, 7, false},  {2, 0, 4, true},  {2, 0, 5, false},
+      {3, 2, 18, true}, {3, 2, 19, false}, {2, 2, 12, true}, {2, 2, 13, false},
+      {3, 0, -5, true}, {2, 1, 8, true},   {2, 1, 9, false}, {3, 0, -32768, true},
   };
   for (const Case& c : cases) {
     testing::ScriptedGame run("\x1b");

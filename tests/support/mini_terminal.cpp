@@ -38,8 +38,8 @@ void MiniTerminal::Feed(std::string_view bytes) {
       ASSERT_LT(i + 1, bytes.size());
       ASSERT_EQ(bytes[i + 1], '[') << "only CSI sequences are expected";
       std::size_t end = i + 2;
-      while (end < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[end])) != 0 ||
-                                    bytes[end] == ';')) {
+      while (end < bytes.size() &&
+             (std::isdigit(static_cast<unsigned char>(bytes[end])) != 0 || bytes[end] == ';')) {
         ++end;
       }
       ASSERT_LT(end, bytes.size());
@@ -84,8 +84,8 @@ void MiniTerminal::Control(char final_byte, std::string_view parameters) {
   switch (final_byte) {
     case 'H':
       screen_.cursorRow = std::clamp(n, 1, screen_.rows);
-      screen_.cursorColumn = std::clamp(numbers.size() > 1 ? std::max(1, numbers[1]) : 1, 1,
-                                        screen_.columns);
+      screen_.cursorColumn =
+          std::clamp(numbers.size() > 1 ? std::max(1, numbers[1]) : 1, 1, screen_.columns);
       return;
     case 'A':
       screen_.cursorRow = std::max(1, screen_.cursorRow - n);

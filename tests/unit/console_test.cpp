@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "program_exit.hpp"
-#include "support/scripted_device.hpp"
 #include "support/screen_text.hpp"
+#include "support/scripted_device.hpp"
 
 namespace kocka {
 namespace {
@@ -34,8 +34,8 @@ TEST_F(ConsoleTest, GoToOutsideTheScreenIsIgnored) {
     int column;
     int row;
   };
-  constexpr std::array kOutside{Case{0, 5},  Case{20, 51}, Case{81, 1},
-                                Case{5, 0},  Case{-1, 3},  Case{0, 0}};
+  constexpr std::array kOutside{Case{0, 5}, Case{20, 51}, Case{81, 1},
+                                Case{5, 0}, Case{-1, 3},  Case{0, 0}};
   for (const Case& c : kOutside) {
     console.GoTo(7, 9);
     console.GoTo(c.column, c.row);
@@ -44,7 +44,7 @@ TEST_F(ConsoleTest, GoToOutsideTheScreenIsIgnored) {
   console.GoTo(80, 50);
   ExpectCursor(80, 50);
   console.GoTo(0, 5);
-  console.WriteText("x");  // lands where the cursor stood
+  console.WriteText("x");                  // lands where the cursor stood
   EXPECT_EQ(screen().at(80, 49).ch, 'x');  // and scrolled, being the last cell
 }
 
@@ -94,8 +94,8 @@ TEST_F(ConsoleTest, WriteNumberAlignsRightAndNeverCuts) {
     std::string_view text;
   };
   constexpr std::array kCases{
-      Case{-5, 3, " -5"},  Case{1234, 3, "1234"}, Case{7, 0, "7"},     Case{0, 3, "  0"},
-      Case{-100, 3, "-100"}, Case{12, 1, "12"},   Case{-32768, 0, "-32768"}, Case{5, 6, "     5"},
+      Case{-5, 3, " -5"},    Case{1234, 3, "1234"}, Case{7, 0, "7"},           Case{0, 3, "  0"},
+      Case{-100, 3, "-100"}, Case{12, 1, "12"},     Case{-32768, 0, "-32768"}, Case{5, 6, "     5"},
   };
   for (const Case& c : kCases) {
     console.ClearScreen();
@@ -175,15 +175,14 @@ TEST_P(ReadLineTest, EditsAndEchoes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Console, ReadLineTest,
-    ::testing::Values(
-        LineCase{"Plain", "abc\r", "abc", "abc"},
-        LineCase{"Empty", "\r", "", ""},
-        LineCase{"BackspaceRemovesTheLast", "abd\bc\r", "abc", "abc"},
-        LineCase{"BackspaceOnEmptyDoesNothing", "\b\ba\r", "a", "a"},
-        LineCase{"EscErasesAll", "hello\x1bok\r", "ok", "ok"},
-        LineCase{"KeysWithoutCharacterIgnored", std::string("a\0Kb\r", 5), "ab", "ab"},
-        LineCase{"ControlCharactersIgnored", "a\tb\x03\r", "ab", "ab"},
-        LineCase{"SpacesKept", "a b \r", "a b ", "a b"}),
+    ::testing::Values(LineCase{"Plain", "abc\r", "abc", "abc"}, LineCase{"Empty", "\r", "", ""},
+                      LineCase{"BackspaceRemovesTheLast", "abd\bc\r", "abc", "abc"},
+                      LineCase{"BackspaceOnEmptyDoesNothing", "\b\ba\r", "a", "a"},
+                      LineCase{"EscErasesAll", "hello\x1bok\r", "ok", "ok"},
+                      LineCase{"KeysWithoutCharacterIgnored", std::string("a\0Kb\r", 5), "ab",
+                               "ab"},
+                      LineCase{"ControlCharactersIgnored", "a\tb\x03\r", "ab", "ab"},
+                      LineCase{"SpacesKept", "a b \r", "a b ", "a b"}),
     [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ConsoleTest, ReadLineTakesAtMost126Characters) {

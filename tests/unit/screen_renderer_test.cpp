@@ -28,7 +28,8 @@ using testing::MiniTerminal;
   }
   const int cursor_column = std::min(model.cursorColumn, columns);
   const int cursor_row = std::min(model.cursorRow, rows);
-  if (terminal.screen().cursorColumn != cursor_column || terminal.screen().cursorRow != cursor_row) {
+  if (terminal.screen().cursorColumn != cursor_column ||
+      terminal.screen().cursorRow != cursor_row) {
     return ::testing::AssertionFailure()
            << "cursor at (" << terminal.screen().cursorColumn << "," << terminal.screen().cursorRow
            << "), wanted (" << cursor_column << "," << cursor_row << ")";
