@@ -173,7 +173,7 @@ std::unique_ptr<Terminal> Terminal::Open(std::string& error) {
 }
 
 Terminal::Terminal(int fd, const termios& saved, int columns, int rows)
-    : fd_(fd), saved_(saved), columns_(columns), rows_(rows) {
+    : fd_(fd), columns_(columns), rows_(rows) {
   signal_context.saved = saved;
   signal_context.raw = RawMode(saved);
   signal_context.breakPressed = 0;

@@ -47,7 +47,6 @@ class Terminal final : public ConsoleDevice {
   void FollowWindowSize();
 
   int fd_;
-  termios saved_;
   int columns_;
   int rows_;
   bool restored_ = false;
