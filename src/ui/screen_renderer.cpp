@@ -219,7 +219,11 @@ void ScreenRenderer::MoveTo(int column, int row, std::string& out) {
       vertical = Csi(cursorRow_ - row, 'A');
     }
     const int from = cursorColumn_;
-    const std::string via_return = "\r" + (column == 1 ? std::string() : Csi(column - 1, 'C'));
+    // Appended rather than "\r" + ...: GCC 12 at -O3 warns falsely (-Wrestrict) on that form.
+    std::string via_return = "\r";
+    if (column != 1) {
+      via_return += Csi(column - 1, 'C');
+    }
     std::string horizontal;
     if (column > from) {
       horizontal = Shortest({Csi(column - from, 'C'), via_return});
