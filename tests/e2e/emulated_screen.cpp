@@ -124,7 +124,7 @@ CellView EmulatedScreen::Cell(int column, int row) const {
     AppendUtf8(view.text, ch);
   }
   if (view.text.empty()) {
-    view.text = " ";
+    view.text.push_back(' ');
   }
   view.fg = FromVTerm(screen, cell.fg, VTERM_COLOR_IS_DEFAULT_FG(&cell.fg));
   view.bg = FromVTerm(screen, cell.bg, VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
