@@ -19,9 +19,6 @@ TEST_F(MainMenu, IsDrawnBrightWhiteOnBlackWithTheCursorBelowIt) {
   EXPECT_TRUE(ShowsLine(screen(), {25, 11, "Vitajte v hre FENOROVA kocka"}));
   EXPECT_EQ(screen().Cell(25, 11).fg.rgb, kPalette[kAnsiBrightWhite]);
   EXPECT_EQ(screen().Cell(25, 11).bg.rgb, kPalette[kAnsiBlack]);
-  // Untouched corners are black too, set by the program, not the terminal's default.
-  EXPECT_FALSE(screen().Cell(1, 1).bg.isDefault);
-  EXPECT_FALSE(screen().Cell(80, 50).bg.isDefault);
   EXPECT_EQ(screen().Cursor(), (Position{1, 20}));
   session().Type("\x1b");
   EXPECT_EQ(EndAndCheckRestored(), ExitStatus::Exited(0));

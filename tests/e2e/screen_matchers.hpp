@@ -13,7 +13,8 @@ namespace kocka::e2e {
 
 // The line's text at its place, each character bright white on black.
 ::testing::AssertionResult ShowsLine(const EmulatedScreen& screen, const TextLine& line);
-// These lines and nothing else: every other cell a blank on black.
+// These lines and nothing else: every other cell a blank on black, the black
+// set by the program rather than the terminal's default background.
 ::testing::AssertionResult ShowsOnly(const EmulatedScreen& screen, std::span<const TextLine> lines);
 // The same, as a condition to wait for.
 bool Showing(const EmulatedScreen& screen, std::span<const TextLine> lines);
