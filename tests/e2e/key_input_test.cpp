@@ -1,0 +1,95 @@
+// Keys at the main menu as a terminal sends them: escape sequences whole or
+// split across writes, keys the menu ignores, and a lone ESC.
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "e2e/game_fixture.hpp"
+
+namespace kocka::e2e {
+namespace {
+
+// Longer than the program waits for the rest of an escape sequence.
+constexpr Milliseconds kSettle{100};
+// A redraw of an unchanged screen may move the cursor; anything near a
+// repaint (some hundreds of bytes) means the renderer lost track.
+constexpr std::size_t kUnchangedRedrawLimit = 16;
+
+struct IgnoredKey {
+  std::string name;
+  std::vector<std::string> parts;  // each in a write of its own, 5 ms apart
+
+  friend void PrintTo(const IgnoredKey& key, std::ostream* out) { *out << key.name; }
+};
+
+class KeyThatChangesNothing : public GameAtMainMenuWith<IgnoredKey> {};
+
+TEST_P(KeyThatChangesNothing, LeavesTheMenuAsItIsAndTheNextKeyWorks) {
+  const std::vector<CellView> before = screen().Cells();
+  const std::size_t bytes_before = session().output().size();
+
+  session().TypeInParts(GetParam().parts, Milliseconds(5));
+  ASSERT_TRUE(session().WaitQuiet(kSettle));
+  ASSERT_TRUE(session().Running()) << "the key ended the program";
+  EXPECT_TRUE(screen().Cells() == before) << screen().Text();
+  const std::string redraw = session().output().substr(bytes_before);
+  EXPECT_LE(redraw.size(), kUnchangedRedrawLimit);
+  EXPECT_EQ(redraw.find("\x1b[2J"), std::string::npos) << "the screen was cleared";
+
+  // Nothing of the key is left over to swallow or change the next one.
+  session().Type("o");
+  EXPECT_TRUE(WaitForScreen(kControlsScreen)) << ShowsOnly(screen(), kControlsScreen).message();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainMenu, KeyThatChangesNothing,
+    ::testing::Values(
+        // Keys without a character whose scan codes are no menu letter.
+        IgnoredKey{"Up", {"\x1b[A"}}, IgnoredKey{"DownAsSs3", {"\x1bOB"}},
+        IgnoredKey{"CtrlRight", {"\x1b[1;5C"}}, IgnoredKey{"F1", {"\x1bOP"}},
+        IgnoredKey{"F12", {"\x1b[24~"}}, IgnoredKey{"AltQ", {"\x1bq"}},
+        // The same, the bytes arriving in several writes.
+        IgnoredKey{"UpSplitAfterBracket", {"\x1b[", "A"}},
+        IgnoredKey{"UpSplitAfterEsc", {"\x1b", "[A"}},
+        IgnoredKey{"CtrlRightSplitInParameters", {"\x1b[1;", "5", "C"}},
+        IgnoredKey{"F1AsSs3Split", {"\x1bO", "P"}},
+        // Sequences that name no key are swallowed whole, never a stray ESC.
+        IgnoredKey{"UnknownTildeKey", {"\x1b[99~"}}, IgnoredKey{"UnknownModifier", {"\x1b[1;9A"}},
+        IgnoredKey{"PrivateSequence", {"\x1b[?1;2c"}}, IgnoredKey{"PasteStart", {"\x1b[200~"}},
+        IgnoredKey{"UnknownSs3", {"\x1bOz"}}, IgnoredKey{"UnknownSplit", {"\x1b[9", "9~"}},
+        // Characters that are no menu key; Ctrl-C and Ctrl-Z are characters
+        // here, neither a break nor a stop.
+        IgnoredKey{"CapitalN", {"N"}}, IgnoredKey{"Digit", {"2"}}, IgnoredKey{"Enter", {"\r"}},
+        IgnoredKey{"CtrlC", {"\x03"}}, IgnoredKey{"CtrlZ", {"\x1a"}}),
+    CaseName{});
+
+// A lone ESC is the ESC key after a short wait for more bytes. The bound is
+// generous, and the best of a few tries counts, so that a loaded machine
+// does not fail it; a wait of the second that curses takes does.
+TEST(LoneEsc, IsActedOnWithin100Milliseconds) {
+  constexpr Milliseconds kBound{100};
+  constexpr int kTries = 3;
+  std::string times;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    PtySession session;
+    ASSERT_TRUE(session.WaitUntil([&] { return Showing(session.screen(), kMainMenuScreen); }))
+        << session.screen().Text();
+    ASSERT_TRUE(session.WaitQuiet(Milliseconds(20)));
+    const Clock::time_point typed = Clock::now();
+    session.Type("\x1b");
+    ASSERT_EQ(session.WaitForExit(), ExitStatus::Exited(0));
+    const auto took =
+        std::chrono::duration_cast<std::chrono::microseconds>(session.endSeenAt() - typed);
+    if (took < kBound) {
+      return;
+    }
+    times += std::to_string(took.count()) + " us ";
+  }
+  ADD_FAILURE() << "ESC took " << times << "to end the program";
+}
+
+}  // namespace
+}  // namespace kocka::e2e

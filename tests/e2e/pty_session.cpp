@@ -1,0 +1,324 @@
+#include "e2e/pty_session.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+
+namespace kocka::e2e {
+
+namespace {
+
+// What the emulator sees of the output after the program ended must be all
+// of it; the pty hands bytes over a little later than they were written.
+constexpr Milliseconds kDrainQuiet{30};
+// Without a pidfd the program's end is looked for this often.
+constexpr Milliseconds kReapTick{1};
+
+[[noreturn]] void Fail(const std::string& what) {
+  throw std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+timespec ToTimespec(Clock::duration duration) {
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(duration).count();
+  return {static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+}
+
+UniqueFd OpenPidFd(pid_t pid) {
+#ifdef SYS_pidfd_open
+  return UniqueFd(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
+#else
+  static_cast<void>(pid);
+  return UniqueFd();
+#endif
+}
+
+// In the child between fork and exec: async-signal-safe calls only. Reports
+// errno on the error pipe when something fails.
+struct ChildPlan {
+  const char* slaveName;
+  int standardOutput;            // -1: the terminal
+  const char* workingDirectory;  // nullptr: stay
+  const char* program;
+  int errorPipe;
+};
+
+[[noreturn]] void ChildFails(int error_pipe) {
+  const int error = errno;
+  [[maybe_unused]] const ssize_t written = write(error_pipe, &error, sizeof error);
+  _exit(127);
+}
+
+[[noreturn]] void RunChild(const ChildPlan& plan) {
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  for (int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGPIPE, SIGCHLD}) {
+    sigaction(signal, &default_action, nullptr);
+  }
+  if (setsid() < 0) {
+    ChildFails(plan.errorPipe);
+  }
+  const int tty = open(plan.slaveName, O_RDWR);  // the session's controlling terminal now
+  if (tty < 0) {
+    ChildFails(plan.errorPipe);
+  }
+  ioctl(tty, TIOCSCTTY, 0);
+  if (dup2(tty, STDIN_FILENO) < 0 ||
+      dup2(plan.standardOutput >= 0 ? plan.standardOutput : tty, STDOUT_FILENO) < 0 ||
+      dup2(tty, STDERR_FILENO) < 0) {
+    ChildFails(plan.errorPipe);
+  }
+  if (tty > STDERR_FILENO) {
+    close(tty);
+  }
+  if (plan.workingDirectory != nullptr && chdir(plan.workingDirectory) != 0) {
+    ChildFails(plan.errorPipe);
+  }
+  char* const argv[] = {const_cast<char*>(plan.program), nullptr};
+  execv(plan.program, argv);
+  ChildFails(plan.errorPipe);
+}
+
+}  // namespace
+
+const char* GameBinary() {
+  return KOCKA_BINARY;
+}
+
+PtySession::PtySession(SessionOptions options)
+    : screen_(options.columns, options.rows,
+              [this](std::string_view reply) {
+                [[maybe_unused]] const ssize_t written =
+                    write(master_.get(), reply.data(), reply.size());
+              }),
+      lastOutputAt_(Clock::now()) {
+  Start(options);
+}
+
+void PtySession::Start(const SessionOptions& options) {
+  master_.Reset(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (!master_ || grantpt(master_.get()) != 0 || unlockpt(master_.get()) != 0) {
+    Fail("cannot make a pseudo-terminal");
+  }
+  std::array<char, 128> slave_name{};
+  if (ptsname_r(master_.get(), slave_name.data(), slave_name.size()) != 0) {
+    Fail("cannot name the pseudo-terminal");
+  }
+  slave_.Reset(open(slave_name.data(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (!slave_) {
+    Fail(std::string("cannot open ") + slave_name.data());
+  }
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(options.columns);
+  size.ws_row = static_cast<unsigned short>(options.rows);
+  if (ioctl(master_.get(), TIOCSWINSZ, &size) != 0 || tcgetattr(slave_.get(), &modesBefore_) != 0) {
+    Fail("cannot set up the pseudo-terminal");
+  }
+
+  UniqueFd standard_output;
+  if (!options.standardOutput.empty()) {
+    standard_output.Reset(
+        open(options.standardOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (!standard_output) {
+      Fail("cannot create " + options.standardOutput);
+    }
+  }
+  std::array<int, 2> error_pipe{};
+  if (pipe2(error_pipe.data(), O_CLOEXEC) != 0) {
+    Fail("cannot make a pipe");
+  }
+  UniqueFd error_read(error_pipe[0]);
+  UniqueFd error_write(error_pipe[1]);
+  const ChildPlan plan{
+      slave_name.data(), standard_output.get(),
+      options.workingDirectory.empty() ? nullptr : options.workingDirectory.c_str(),
+      options.program.c_str(), error_write.get()};
+
+  pid_ = fork();
+  if (pid_ < 0) {
+    Fail("cannot fork");
+  }
+  if (pid_ == 0) {
+    RunChild(plan);
+  }
+  error_write.Reset();
+  pidfd_ = OpenPidFd(pid_);
+  int child_error = 0;
+  ssize_t got = 0;
+  do {
+    got = read(error_read.get(), &child_error, sizeof child_error);
+  } while (got < 0 && errno == EINTR);
+  if (got == static_cast<ssize_t>(sizeof child_error)) {
+    Reap();
+    while (!status_) {
+      std::this_thread::sleep_for(kReapTick);
+      Reap();
+    }
+    errno = child_error;
+    Fail("cannot start " + options.program);
+  }
+}
+
+PtySession::~PtySession() {
+  if (!status_ && pid_ > 0) {
+    kill(pid_, SIGKILL);
+    int wait_status = 0;
+    while (waitpid(pid_, &wait_status, 0) < 0 && errno == EINTR) {
+    }
+  }
+}
+
+void PtySession::Type(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(master_.get(), bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      Fail("cannot type into the terminal");
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+void PtySession::TypeInParts(const std::vector<std::string>& parts, Milliseconds gap) {
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) {
+      PumpUntil(Clock::now() + gap);
+    }
+    Type(parts[i]);
+  }
+}
+
+bool PtySession::ReadOutput() {
+  std::array<char, 4096> bytes{};
+  const ssize_t got = read(master_.get(), bytes.data(), bytes.size());
+  if (got <= 0) {
+    return false;
+  }
+  const std::string_view chunk(bytes.data(), static_cast<std::size_t>(got));
+  output_ += chunk;
+  screen_.Feed(chunk);
+  lastOutputAt_ = Clock::now();
+  return true;
+}
+
+void PtySession::Reap() {
+  if (status_) {
+    return;
+  }
+  int wait_status = 0;
+  const pid_t reaped = waitpid(pid_, &wait_status, WNOHANG);
+  if (reaped != pid_) {
+    return;
+  }
+  endSeenAt_ = Clock::now();
+  status_ = ExitStatus::FromWait(wait_status);
+  // Take the rest of what it wrote.
+  pollfd wait{master_.get(), POLLIN, 0};
+  while (poll(&wait, 1, static_cast<int>(kDrainQuiet.count())) > 0 && ReadOutput()) {
+  }
+}
+
+void PtySession::Pump(Clock::duration timeout) {
+  if (status_) {
+    return;
+  }
+  if (!pidfd_ && timeout > kReapTick) {
+    timeout = kReapTick;
+  }
+  std::array<pollfd, 2> waits{{{master_.get(), POLLIN, 0}, {pidfd_.get(), POLLIN, 0}}};
+  const timespec limit = ToTimespec(std::max(timeout, Clock::duration::zero()));
+  const int ready = ppoll(waits.data(), pidfd_ ? 2 : 1, &limit, nullptr);
+  if (ready > 0 && (waits[0].revents & POLLIN) != 0) {
+    ReadOutput();
+  }
+  Reap();
+}
+
+void PtySession::PumpUntil(Clock::time_point deadline) {
+  while (!status_ && Clock::now() < deadline) {
+    Pump(deadline - Clock::now());
+  }
+  std::this_thread::sleep_until(deadline);
+}
+
+bool PtySession::WaitUntil(const std::function<bool()>& condition, Milliseconds timeout) {
+  const Clock::time_point deadline = Clock::now() + timeout;
+  while (!condition()) {
+    const Clock::time_point now = Clock::now();
+    if (now >= deadline || status_) {
+      return condition();
+    }
+    Pump(deadline - now);
+  }
+  return true;
+}
+
+bool PtySession::WaitForText(int column, int row, std::string_view text, Milliseconds timeout) {
+  return WaitUntil([&] { return screen_.Text(column, row, static_cast<int>(text.size())) == text; },
+                   timeout);
+}
+
+bool PtySession::WaitQuiet(Milliseconds quiet, Milliseconds timeout) {
+  const Clock::time_point start = Clock::now();
+  const Clock::time_point deadline = start + timeout;
+  while (true) {
+    const Clock::time_point now = Clock::now();
+    const Clock::time_point quiet_from = std::max(start, lastOutputAt_);
+    if (now - quiet_from >= quiet || status_) {
+      return true;
+    }
+    if (now >= deadline) {
+      return false;
+    }
+    Pump(std::min(quiet_from + quiet, deadline) - now);
+  }
+}
+
+std::optional<ExitStatus> PtySession::WaitForExit(Milliseconds timeout) {
+  const Clock::time_point deadline = Clock::now() + timeout;
+  while (!status_) {
+    const Clock::time_point now = Clock::now();
+    if (now >= deadline) {
+      break;
+    }
+    Pump(deadline - now);
+  }
+  return status_;
+}
+
+bool PtySession::Running() {
+  Pump(Clock::duration::zero());
+  return !status_;
+}
+
+void PtySession::Signal(int signal) const {
+  if (!status_) {
+    kill(pid_, signal);
+  }
+}
+
+termios PtySession::Modes() const {
+  termios modes{};
+  if (tcgetattr(slave_.get(), &modes) != 0) {
+    Fail("cannot read the terminal's modes");
+  }
+  return modes;
+}
+
+}  // namespace kocka::e2e

@@ -1,0 +1,102 @@
+#pragma once
+// Runs the built game in a session of its own on a pseudo-terminal, as a
+// player's shell would: the terminal is its controlling terminal, so /dev/tty
+// works. Everything the game writes goes into an emulated screen that tests
+// read; tests type bytes as keys, wait for the screen to show something, and
+// look at the exit status and the terminal's modes afterwards.
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "e2e/emulated_screen.hpp"
+#include "e2e/exit_status.hpp"
+#include "e2e/unique_fd.hpp"
+
+namespace kocka::e2e {
+
+using Clock = std::chrono::steady_clock;
+using Milliseconds = std::chrono::milliseconds;
+
+// How long a wait lasts before a test gives up: long enough for a loaded
+// machine or a sanitizer build, short enough that a hang fails soon.
+inline constexpr Milliseconds kPatience{10000};
+
+// The game that this build made.
+const char* GameBinary();
+
+struct SessionOptions {
+  std::string program = GameBinary();
+  int columns = 80;
+  int rows = 50;
+  std::string standardOutput;    // a file that receives standard output; empty: the terminal
+  std::string workingDirectory;  // empty: the test's own
+};
+
+class PtySession {
+ public:
+  // Starts the program; throws std::runtime_error when it cannot be started.
+  explicit PtySession(SessionOptions options = {});
+  // A program still running is killed.
+  ~PtySession();
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+
+  // Writes bytes to the terminal as if typed. Type only once the program
+  // shows its first screen: until then the terminal is in line mode and echoes.
+  void Type(std::string_view bytes);
+  // Each part in a write of its own, gap apart, as a slow terminal sends a key.
+  void TypeInParts(const std::vector<std::string>& parts, Milliseconds gap);
+
+  // Reads what the program writes until condition holds; false when timeout passes first.
+  bool WaitUntil(const std::function<bool()>& condition, Milliseconds timeout = kPatience);
+  bool WaitForText(int column, int row, std::string_view text, Milliseconds timeout = kPatience);
+  // Reads until nothing has come for quiet, counted from now at the earliest;
+  // false when output still flows at timeout.
+  bool WaitQuiet(Milliseconds quiet, Milliseconds timeout = kPatience);
+  // Until the program ends; nothing when it still runs at timeout. Its last
+  // output is on the screen when this returns.
+  std::optional<ExitStatus> WaitForExit(Milliseconds timeout = kPatience);
+
+  // Reads what is pending, then tells whether the program still runs.
+  bool Running();
+  void Signal(int signal) const;
+  pid_t pid() const { return pid_; }
+
+  const EmulatedScreen& screen() const { return screen_; }
+  // Every byte the program wrote to the terminal, in order.
+  const std::string& output() const { return output_; }
+  // When the end of the program was noticed: within a millisecond or so of it.
+  Clock::time_point endSeenAt() const { return endSeenAt_; }
+
+  // The terminal's modes as they were set up before the program started, and now.
+  const termios& modesBefore() const { return modesBefore_; }
+  termios Modes() const;
+
+ private:
+  void Start(const SessionOptions& options);
+  // Waits up to timeout for output or the program's end, and takes what came.
+  void Pump(Clock::duration timeout);
+  void PumpUntil(Clock::time_point deadline);
+  bool ReadOutput();
+  void Reap();
+
+  UniqueFd master_;
+  UniqueFd slave_;  // kept open, so the modes stay readable and no output is lost at the end
+  UniqueFd pidfd_;
+  EmulatedScreen screen_;
+  std::string output_;
+  termios modesBefore_{};
+  pid_t pid_ = -1;
+  std::optional<ExitStatus> status_;
+  Clock::time_point lastOutputAt_;
+  Clock::time_point endSeenAt_;
+};
+
+}  // namespace kocka::e2e

@@ -1,0 +1,22 @@
+#pragma once
+// Checks of an emulated screen against the texts a screen should show, in
+// the colours every screen draws its texts in: bright white on black.
+
+#include <gtest/gtest.h>
+
+#include <span>
+
+#include "e2e/emulated_screen.hpp"
+#include "e2e/expected_screens.hpp"
+
+namespace kocka::e2e {
+
+// The line's text at its place, each character bright white on black.
+::testing::AssertionResult ShowsLine(const EmulatedScreen& screen, const TextLine& line);
+// These lines and nothing else: every other cell a blank on black, the black
+// set by the program rather than the terminal's default background.
+::testing::AssertionResult ShowsOnly(const EmulatedScreen& screen, std::span<const TextLine> lines);
+// The same, as a condition to wait for.
+bool Showing(const EmulatedScreen& screen, std::span<const TextLine> lines);
+
+}  // namespace kocka::e2e

@@ -1,0 +1,13 @@
+#pragma once
+// Comparing a terminal's modes (termios) before and after a program ran.
+
+#include <termios.h>
+
+#include <string>
+
+namespace kocka::e2e {
+
+// Each field in which the two differ, with both values; empty when they match.
+std::string ModeDifferences(const termios& before, const termios& after);
+
+}  // namespace kocka::e2e

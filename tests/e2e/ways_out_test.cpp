@@ -1,0 +1,74 @@
+// Every way the program ends on a terminal: the status it ends with, what it
+// leaves on the screen, and the terminal put back as it was found.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <ostream>
+#include <string>
+
+#include "e2e/game_fixture.hpp"
+
+namespace kocka::e2e {
+namespace {
+
+using EndAtMenu = GameAtMainMenu;
+
+TEST_F(EndAtMenu, EscEndsWithStatusZeroAndLeavesTheMenuShowing) {
+  session().Type("\x1b");
+  EXPECT_EQ(EndAndCheckRestored(), ExitStatus::Exited(0));
+  EXPECT_TRUE(ShowsOnly(screen(), kMainMenuScreen));
+}
+
+TEST_F(EndAtMenu, EscAtTheSizePromptEndsWithStatusZeroAndLeavesThePromptShowing) {
+  session().Type("n");
+  ASSERT_TRUE(WaitForScreen(kSizePromptScreen)) << ShowsOnly(screen(), kSizePromptScreen).message();
+  session().Type("\x1b");
+  EXPECT_EQ(EndAndCheckRestored(), ExitStatus::Exited(0));
+  EXPECT_TRUE(ShowsOnly(screen(), kSizePromptScreen));
+}
+
+// Ctrl-Break (SIGINT, SIGQUIT, Ctrl-\) shows "^C" where the cursor stood and
+// ends with 255; SIGTERM and SIGHUP end at once with 128 + the signal.
+struct Interruption {
+  std::string name;
+  int signal;  // sent to the program; 0: keys typed instead
+  std::string keys;
+  ExitStatus status;
+  bool showsBreak;  // "^C" below the menu, the cursor on the next row
+
+  friend void PrintTo(const Interruption& how, std::ostream* out) { *out << how.name; }
+};
+
+class Interrupted : public GameAtMainMenuWith<Interruption> {};
+
+TEST_P(Interrupted, EndsWithItsStatusAndRestoresTheTerminal) {
+  const Interruption& how = GetParam();
+  if (how.signal != 0) {
+    session().Signal(how.signal);
+  } else {
+    session().Type(how.keys);
+  }
+  EXPECT_EQ(EndAndCheckRestored(), how.status);
+  for (const TextLine& line : kMainMenuScreen) {
+    EXPECT_TRUE(ShowsLine(screen(), line));
+  }
+  if (how.showsBreak) {
+    EXPECT_TRUE(ShowsLine(screen(), {1, 20, "^C"}));
+    EXPECT_EQ(screen().Cursor(), (Position{1, 21}));
+  } else {
+    EXPECT_EQ(screen().Row(20), std::string(80, ' '));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, Interrupted,
+    ::testing::Values(Interruption{"Sigint", SIGINT, "", ExitStatus::Exited(255), true},
+                      Interruption{"Sigquit", SIGQUIT, "", ExitStatus::Exited(255), true},
+                      Interruption{"CtrlBackslash", 0, "\x1c", ExitStatus::Exited(255), true},
+                      Interruption{"Sigterm", SIGTERM, "", ExitStatus::Exited(143), false},
+                      Interruption{"Sighup", SIGHUP, "", ExitStatus::Exited(129), false}),
+    CaseName{});
+
+}  // namespace
+}  // namespace kocka::e2e
