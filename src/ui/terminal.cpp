@@ -23,6 +23,8 @@ constexpr char kResetColours[] = "\x1b[0m";
 // the tty fills it in and empties it again when it restores the terminal.
 struct SignalContext {
   int fd = -1;
+  int wakeRead = -1;   // a handler writes a byte here, so that no signal is missed
+  int wakeWrite = -1;  // between the check of a flag and the wait for a key
   termios saved{};
   termios raw{};
   volatile std::sig_atomic_t breakPressed = 0;
@@ -46,17 +48,29 @@ void EnterRawMode() {
   }
 }
 
+void WakeKeyWait() {
+  if (signal_context.wakeWrite >= 0) {
+    const int saved_errno = errno;
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t written = write(signal_context.wakeWrite, &byte, 1);
+    errno = saved_errno;
+  }
+}
+
 void OnBreak(int /*signal*/) {
   signal_context.breakPressed = 1;
+  WakeKeyWait();
 }
 
 void OnWindowChange(int /*signal*/) {
   signal_context.resized = 1;
+  WakeKeyWait();
 }
 
 void OnContinue(int /*signal*/) {
   EnterRawMode();
   signal_context.resumed = 1;
+  WakeKeyWait();
 }
 
 void OnStop(int signal_number) {
@@ -72,6 +86,7 @@ void OnStop(int signal_number) {
   std::signal(signal_number, OnStop);
   EnterRawMode();
   signal_context.resumed = 1;
+  WakeKeyWait();
   errno = saved_errno;
 }
 
@@ -142,6 +157,12 @@ termios RawMode(const termios& saved) {
   return raw;
 }
 
+void DrainWakeUps() {
+  std::array<char, 64> bytes{};
+  while (read(signal_context.wakeRead, bytes.data(), bytes.size()) > 0) {
+  }
+}
+
 bool WindowSize(int fd, int& columns, int& rows) {
   winsize size{};
   if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
@@ -180,6 +201,11 @@ Terminal::Terminal(int fd, const termios& saved, int columns, int rows)
   signal_context.resized = 0;
   signal_context.resumed = 0;
   signal_context.fd = fd;
+  std::array<int, 2> wake{-1, -1};
+  if (pipe2(wake.data(), O_CLOEXEC | O_NONBLOCK) == 0) {
+    signal_context.wakeRead = wake[0];
+    signal_context.wakeWrite = wake[1];
+  }
   InstallHandlers();
   EnterRawMode();
   renderer_.SetWindow(columns, rows);
@@ -198,6 +224,12 @@ void Terminal::Restore() {
   RestoreTty();
   signal_context.fd = -1;
   RemoveHandlers();
+  for (int* end : {&signal_context.wakeRead, &signal_context.wakeWrite}) {
+    if (*end >= 0) {
+      close(*end);
+      *end = -1;
+    }
+  }
 }
 
 void Terminal::WriteAll(const std::string& bytes) const {
@@ -255,8 +287,8 @@ std::optional<unsigned char> Terminal::ReadKey() {
     if (signal_context.resized != 0 || signal_context.resumed != 0) {
       Repaint();
     }
-    pollfd wait{fd_, POLLIN, 0};
-    const int ready = poll(&wait, 1, decoder_.Pending() ? kEscapeWaitMs : -1);
+    std::array<pollfd, 2> wait{{{fd_, POLLIN, 0}, {signal_context.wakeRead, POLLIN, 0}}};
+    const int ready = poll(wait.data(), wait.size(), decoder_.Pending() ? kEscapeWaitMs : -1);
     if (ready < 0) {
       if (errno == EINTR) {
         continue;
@@ -266,6 +298,10 @@ std::optional<unsigned char> Terminal::ReadKey() {
     if (ready == 0) {
       decoder_.Timeout(keys_);
       continue;
+    }
+    if ((wait[1].revents & POLLIN) != 0) {
+      DrainWakeUps();
+      continue;  // a signal came: look at its flag first
     }
     std::array<unsigned char, 256> bytes{};
     const ssize_t got = read(fd_, bytes.data(), bytes.size());
