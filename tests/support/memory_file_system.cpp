@@ -28,11 +28,11 @@ std::optional<std::string> MemoryFileSystem::Bytes(const std::string& name) cons
 }
 
 void MemoryFileSystem::Fail(FileCall call, int nth, int error) {
-  failures_.push_back({call, calls_[call] + nth, error});
+  plan_.Fail(call, nth, error);
 }
 
 void MemoryFileSystem::ShortWrite(int nth) {
-  shortWrite_ = calls_[FileCall::Write] + nth;
+  shortWrite_ = plan_.calls(FileCall::Write) + nth;
 }
 
 void PrintTo(const MemoryFileSystem::Entry& entry, std::ostream* out) {
@@ -55,13 +55,7 @@ void PrintTo(const MemoryFileSystem::Entry& entry, std::ostream* out) {
 
 int MemoryFileSystem::Enter(FileCall call, const std::string& what) {
   log_.push_back(what);
-  const int count = ++calls_[call];
-  for (const Injected& failure : failures_) {
-    if (failure.call == call && failure.nth == count) {
-      return failure.error;
-    }
-  }
-  return 0;
+  return plan_.Count(call);
 }
 
 MemoryFileSystem::OpenFile* MemoryFileSystem::Find(Handle handle) {
@@ -151,7 +145,7 @@ int MemoryFileSystem::Write(Handle handle, std::span<const unsigned char> bytes,
     return EBADF;
   }
   count = bytes.size();
-  if (shortWrite_ == calls_[FileCall::Write] && count > 0) {
+  if (shortWrite_ == plan_.calls(FileCall::Write) && count > 0) {
     --count;
   }
   entries_.at(file->name)

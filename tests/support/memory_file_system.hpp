@@ -3,7 +3,6 @@
 // is logged, and any one call can be made to fail with a chosen errno.
 
 #include <cstddef>
-#include <cstdint>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -11,21 +10,9 @@
 #include <vector>
 
 #include "save/file_system.hpp"
+#include "support/failure_plan.hpp"
 
 namespace kocka::testing {
-
-enum class FileCall : std::uint8_t {
-  Examine,
-  OpenForReading,
-  Read,
-  CreateTemporary,
-  SetMode,
-  Write,
-  Sync,
-  Close,
-  Rename,
-  Remove,
-};
 
 class MemoryFileSystem final : public FileSystem {
  public:
@@ -75,11 +62,6 @@ class MemoryFileSystem final : public FileSystem {
     std::size_t position = 0;
     bool writing = false;
   };
-  struct Injected {
-    FileCall call;
-    int nth;
-    int error;
-  };
 
   // Logs the call and counts it; gives the error injected for this one, or 0.
   int Enter(FileCall call, const std::string& what);
@@ -87,8 +69,7 @@ class MemoryFileSystem final : public FileSystem {
 
   std::map<std::string, Entry> entries_;
   std::map<Handle, OpenFile> open_;
-  std::vector<Injected> failures_;
-  std::map<FileCall, int> calls_;
+  FailurePlan plan_;
   std::optional<int> shortWrite_;
   std::size_t readLimit_ = static_cast<std::size_t>(-1);
   std::vector<std::string> log_;

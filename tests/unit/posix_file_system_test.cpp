@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,12 +14,15 @@
 #include "program_exit.hpp"
 #include "save/file_system.hpp"
 #include "save/position_files.hpp"
+#include "support/failing_file_system.hpp"
 #include "support/game_with_files.hpp"
 
 namespace kocka {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FailingFileSystem;
+using testing::FileCall;
 using testing::GameWithFiles;
 
 class PosixFiles : public ::testing::Test {
@@ -110,6 +114,31 @@ TEST_F(PosixFiles, NewFilesFollowTheUmaskAndOldFilesKeepTheirBits) {
   EXPECT_EQ(Mode("z2.txt"), 0640u);
   EXPECT_EQ(Mode("p2.txt"), 0600u);
   EXPECT_EQ(Mode("t2.txt"), 0666u);
+}
+
+TEST_F(PosixFiles, FailedSaveRemovesItsNewFilesAndKeepsTheOldOnes) {
+  GameWithFiles setup(files_);
+  FillHomeColours(setup.game.cube2);
+  setup.game.cube2.moveCount = 8;
+  ASSERT_EQ(Save(setup.game, 2), 0);
+  struct Case {
+    FileCall call;
+    int nth;
+    int error;
+    int number;
+  };
+  for (const Case& test :
+       {Case{FileCall::Write, 10, ENOSPC, 101}, Case{FileCall::Close, 7, EIO, 101},
+        Case{FileCall::Rename, 1, EXDEV, 101}}) {
+    SCOPED_TRACE(static_cast<int>(test.call));
+    FailingFileSystem failing(files_);
+    failing.Fail(test.call, test.nth, test.error);
+    GameWithFiles other(failing);
+    EXPECT_EQ(Save(other.game, 2), test.number);
+    EXPECT_EQ(Names(), kSet2);
+    EXPECT_EQ(Bytes("ps2.txt"), "1\r\n1\r\n1\r\n1\r\n");
+    EXPECT_EQ(Bytes("t2.txt"), "8\r\n");
+  }
 }
 
 TEST_F(PosixFiles, DirectoryInTheWayStopsTheSaveAndTheLoad) {
