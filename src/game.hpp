@@ -4,6 +4,7 @@
 
 #include "cube/cube_state.hpp"
 #include "cube/random_source.hpp"
+#include "save/file_system.hpp"
 #include "ui/console.hpp"
 
 namespace kocka {
@@ -11,13 +12,15 @@ namespace kocka {
 inline constexpr char kEscapeKey = 27;
 
 struct Game {
-  Game(Console& console_, RandomSource& random_) : console(console_), random(random_) {}
+  Game(Console& console_, RandomSource& random_, FileSystem& files_)
+      : console(console_), random(random_), files(files_) {}
 
   CubeState& Cube(int size) { return size == 2 ? cube2 : cube3; }
   const CubeState& Cube(int size) const { return size == 2 ? cube2 : cube3; }
 
   Console& console;
   RandomSource& random;
+  FileSystem& files;
   CubeState cube2{2};
   CubeState cube3{3};
   ScrambleCounts scrambleCounts;

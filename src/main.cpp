@@ -7,6 +7,7 @@
 #include "cube/random_source.hpp"
 #include "game.hpp"
 #include "program_exit.hpp"
+#include "save/file_system.hpp"
 #include "ui/console.hpp"
 #include "ui/menus.hpp"
 #include "ui/terminal.hpp"
@@ -20,7 +21,8 @@ int main() {
   }
   kocka::Console console(terminal->columns(), terminal->rows(), *terminal);
   kocka::TimeSeededRandom random;
-  kocka::Game game(console, random);
+  kocka::PosixFileSystem files;
+  kocka::Game game(console, random, files);
   try {
     const int status = kocka::RunProgram(game);
     terminal->Show(console.screen());

@@ -1,0 +1,110 @@
+#include "save/file_system.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string_view>
+
+namespace kocka {
+
+namespace {
+
+// The bits that an ordinary create asks for; the umask takes its share.
+constexpr mode_t kCreateMode = 0644;
+constexpr int kNameAttempts = 100;
+constexpr std::string_view kNameLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kNameLetterCount = 8;
+
+}  // namespace
+
+int PosixFileSystem::Examine(const std::string& name, Target& target) {
+  target = Target{};
+  struct stat status {};
+  if (stat(name.c_str(), &status) != 0) {
+    return errno == ENOENT ? 0 : errno;
+  }
+  target.exists = true;
+  target.directory = S_ISDIR(status.st_mode);
+  target.mode = static_cast<unsigned>(status.st_mode & 0777);
+  if (faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) == 0) {
+    target.writable = true;
+  } else if (errno != EACCES && errno != EROFS && errno != ETXTBSY) {
+    return errno;
+  }
+  return 0;
+}
+
+int PosixFileSystem::OpenForReading(const std::string& name, Handle& handle) {
+  do {
+    handle = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (handle < 0 && errno == EINTR);
+  return handle < 0 ? errno : 0;
+}
+
+int PosixFileSystem::Read(Handle handle, std::span<unsigned char> buffer, std::size_t& count) {
+  ssize_t got = 0;
+  do {
+    got = read(handle, buffer.data(), buffer.size());
+  } while (got < 0 && errno == EINTR);
+  count = got < 0 ? 0 : static_cast<std::size_t>(got);
+  return got < 0 ? errno : 0;
+}
+
+int PosixFileSystem::CreateTemporary(const std::string& like_name, std::string& name,
+                                     Handle& handle) {
+  std::uniform_int_distribution<std::size_t> letter(0, kNameLetters.size() - 1);
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    name = "." + like_name + ".";
+    for (std::size_t i = 0; i < kNameLetterCount; ++i) {
+      name += kNameLetters[letter(names_)];
+    }
+    handle = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kCreateMode);
+    if (handle >= 0) {
+      return 0;
+    }
+    if (errno != EEXIST && errno != EINTR) {
+      return errno;
+    }
+  }
+  return EEXIST;
+}
+
+int PosixFileSystem::SetMode(Handle handle, unsigned mode) {
+  return fchmod(handle, static_cast<mode_t>(mode)) == 0 ? 0 : errno;
+}
+
+int PosixFileSystem::Write(Handle handle, std::span<const unsigned char> bytes,
+                           std::size_t& count) {
+  ssize_t put = 0;
+  do {
+    put = write(handle, bytes.data(), bytes.size());
+  } while (put < 0 && errno == EINTR);
+  count = put < 0 ? 0 : static_cast<std::size_t>(put);
+  return put < 0 ? errno : 0;
+}
+
+int PosixFileSystem::Sync(Handle handle) {
+  int result = 0;
+  do {
+    result = fsync(handle);
+  } while (result != 0 && errno == EINTR);
+  return result == 0 ? 0 : errno;
+}
+
+int PosixFileSystem::Close(Handle handle) {
+  // Not retried on EINTR: on Linux the descriptor is gone either way.
+  return close(handle) == 0 ? 0 : errno;
+}
+
+int PosixFileSystem::Rename(const std::string& from, const std::string& to) {
+  return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int PosixFileSystem::Remove(const std::string& name) {
+  return unlink(name.c_str()) == 0 ? 0 : errno;
+}
+
+}  // namespace kocka

@@ -1,0 +1,65 @@
+#pragma once
+// Every file access of the position files goes through this seam, so that a
+// test can put an in-memory file system in its place or make one chosen step
+// fail. Each call gives 0 on success or the errno value of its failure.
+
+#include <cstddef>
+#include <random>
+#include <span>
+#include <string>
+
+namespace kocka {
+
+class FileSystem {
+ public:
+  using Handle = int;
+
+  // What stands under a name that a save is about to replace.
+  struct Target {
+    bool exists = false;
+    bool directory = false;
+    bool writable = false;  // this process may open it for writing
+    unsigned mode = 0;      // its read, write and execute bits (0777 at most)
+  };
+
+  virtual ~FileSystem() = default;
+
+  // A missing name is no failure: it gives a target that does not exist.
+  virtual int Examine(const std::string& name, Target& target) = 0;
+  virtual int OpenForReading(const std::string& name, Handle& handle) = 0;
+  // Reads at most buffer.size() bytes; a count of 0 is the end of the file.
+  virtual int Read(Handle handle, std::span<unsigned char> buffer, std::size_t& count) = 0;
+  // Creates a new, empty file for writing in the current directory under an
+  // unused name made from like_name, with the permission bits that an
+  // ordinary create of like_name would give it.
+  virtual int CreateTemporary(const std::string& like_name, std::string& name, Handle& handle) = 0;
+  virtual int SetMode(Handle handle, unsigned mode) = 0;
+  // Writes once; count tells how many bytes the file took.
+  virtual int Write(Handle handle, std::span<const unsigned char> bytes, std::size_t& count) = 0;
+  // Puts what was written to the file onto the disk.
+  virtual int Sync(Handle handle) = 0;
+  virtual int Close(Handle handle) = 0;
+  // Puts from in the place of to, replacing whatever file was there.
+  virtual int Rename(const std::string& from, const std::string& to) = 0;
+  virtual int Remove(const std::string& name) = 0;
+};
+
+// The real file system, through plain POSIX calls.
+class PosixFileSystem final : public FileSystem {
+ public:
+  int Examine(const std::string& name, Target& target) override;
+  int OpenForReading(const std::string& name, Handle& handle) override;
+  int Read(Handle handle, std::span<unsigned char> buffer, std::size_t& count) override;
+  int CreateTemporary(const std::string& like_name, std::string& name, Handle& handle) override;
+  int SetMode(Handle handle, unsigned mode) override;
+  int Write(Handle handle, std::span<const unsigned char> bytes, std::size_t& count) override;
+  int Sync(Handle handle) override;
+  int Close(Handle handle) override;
+  int Rename(const std::string& from, const std::string& to) override;
+  int Remove(const std::string& name) override;
+
+ private:
+  std::minstd_rand names_{std::random_device{}()};  // picks the temporary names
+};
+
+}  // namespace kocka

@@ -1,0 +1,298 @@
+// Loading a position: the reading rules, seen through whole files, and the
+// failures of a load.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "program_exit.hpp"
+#include "save/position_files.hpp"
+#include "support/game_with_files.hpp"
+#include "support/memory_file_system.hpp"
+
+namespace kocka {
+namespace {
+
+using namespace std::string_view_literals;
+using testing::FileCall;
+using testing::GameWithFiles;
+using testing::MemoryFileSystem;
+
+using Cells = std::array<ColourCode, 9>;
+
+// The faces in the order of the files, after the front face.
+constexpr std::array kOtherFaces{FaceId::Right, FaceId::Back, FaceId::Left, FaceId::Top,
+                                 FaceId::Bottom};
+constexpr std::array<std::string_view, 5> kOtherFaceFiles{"p3.txt", "z3.txt", "l3.txt", "h3.txt",
+                                                          "d3.txt"};
+
+// Every other face file of the 3x3 set holds one value on each of its nine lines.
+ColourCode OtherFaceValue(std::size_t index) {
+  return static_cast<ColourCode>(20 + index);
+}
+
+void PutThreeByThreeSet(MemoryFileSystem& files, std::string_view front, std::string_view count) {
+  files.Put("ps3.txt", std::string(front));
+  for (std::size_t i = 0; i < kOtherFaceFiles.size(); ++i) {
+    std::string lines;
+    for (int cell = 0; cell < 9; ++cell) {
+      lines += std::to_string(OtherFaceValue(i)) + "\r\n";
+    }
+    files.Put(std::string(kOtherFaceFiles[i]), lines);
+  }
+  files.Put("t3.txt", std::string(count));
+}
+
+Cells FaceCells(const Face& face) {
+  Cells cells{};
+  for (int row = 1; row <= 3; ++row) {
+    for (int column = 1; column <= 3; ++column) {
+      cells[static_cast<std::size_t>((row - 1) * 3 + column - 1)] = face.at(row, column);
+    }
+  }
+  return cells;
+}
+
+Cells Uniform(ColourCode code) {
+  Cells cells{};
+  cells.fill(code);
+  return cells;
+}
+
+// Loads the set and gives the error number it stopped with, or 0.
+int Load(Game& game, int size) {
+  try {
+    ReadPositionFiles(game, size);
+    return 0;
+  } catch (const ProgramExit& exit) {
+    return exit.status;
+  }
+}
+
+struct ReadCase {
+  std::string_view what;
+  std::string front;       // ps3.txt
+  std::string_view count;  // t3.txt
+  Cells cells;             // the front face afterwards, row by row
+  std::int16_t moveCount;  // afterwards
+  int error;               // 0: the load goes through
+};
+
+TEST(ReadPositionFiles, ReadsEveryValueByTheReadingRules) {
+  const std::vector<ReadCase> cases{
+      // clang-format off
+      {"a second value on a line is skipped", "5 7\r\n8\r\n", "17\r\n", {5, 8}, 17, 0},
+      {"blank lines are passed over", "\r\n \t\r\n5\r\n6\r\n", "17\r\n", {5, 6}, 17, 0},
+      {"control bytes and NUL are blanks", std::string("\0\x01\x1F 5\r\n6"sv), "17\r\n",
+       {5, 6}, 17, 0},
+      {"sign, hexadecimal, leading zeros", "+4\r\n$1F\r\n$1f\r\n-$1\r\n0007\r\n", "17\r\n",
+       {4, 31, 31, -1, 7}, 17, 0},
+      {"the low 16 bits are kept", "65535\r\n65536\r\n-32768\r\n32767\r\n", "17\r\n",
+       {-1, 0, -32768, 32767}, 17, 0},
+      {"the edges of 32 bits",
+       "2147483647\r\n-2147483648\r\n$FFFFFFFF\r\n-$FFFFFFFF\r\n$000000000000ABCD\r\n", "17\r\n",
+       {-1, 0, -1, 1, -21555}, 17, 0},
+      {"a lone CR ends a line", "5\r6\r\r\n7\r\n", "17\r\n", {5, 6, 7}, 17, 0},
+      {"LF alone does not end a line", "1\n2\n3\n", "17\r\n", {1}, 17, 0},
+      {"nothing behind byte 26 is read", "1\r\n2\r\n\x1A\r\n3\r\n4\r\n", "17\r\n", {1, 2}, 17, 0},
+      {"byte 26 right behind a value", "12\x1A\r\n3\r\n", "17\r\n", {12}, 17, 0},
+      {"too few values give 0", "1\r\n2\r\n3\r\n4\r\n", "17\r\n", {1, 2, 3, 4}, 17, 0},
+      {"an empty face file", "", "17\r\n", {}, 17, 0},
+      {"what follows the ninth value is never read",
+       "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\nabc\r\n", "17\r\n",
+       {1, 2, 3, 4, 5, 6, 7, 8, 9}, 17, 0},
+      {"an empty move-count file", "1\r\n", "", {1}, 0, 0},
+      {"a move count in hexadecimal, then junk", "1\r\n", "$FFFF junk\r\nmore", {1}, -1, 0},
+      {"a token ends after 32 bytes", std::string(31, '0') + "12\r\n5\r\n", "17\r\n",
+       {1, 5}, 17, 0},
+      {"bytes beyond 32 are skipped, not read", std::string(32, '0') + "x\r\n5\r\n", "17\r\n",
+       {0, 5}, 17, 0},
+      // A value that is not a number stops the load where it stands.
+      {"a decimal point", "1\r\n1.5\r\n", "17\r\n", {1}, 0, 106},
+      {"a C hexadecimal prefix", "1\r\n0x10\r\n", "17\r\n", {1}, 0, 106},
+      {"letters", "1\r\nabc\r\n", "17\r\n", {1}, 0, 106},
+      {"a lone minus sign", "1\r\n-\r\n", "17\r\n", {1}, 0, 106},
+      {"a lone plus sign", "1\r\n+\r\n", "17\r\n", {1}, 0, 106},
+      {"a lone dollar", "1\r\n$\r\n", "17\r\n", {1}, 0, 106},
+      {"a sign after the dollar", "1\r\n$-1\r\n", "17\r\n", {1}, 0, 106},
+      {"two signs", "1\r\n+-1\r\n", "17\r\n", {1}, 0, 106},
+      {"a comma behind a number", "1\r\n12,\r\n", "17\r\n", {1}, 0, 106},
+      {"a byte above 127 behind a number", "1\r\n5\xE9\r\n", "17\r\n", {1}, 0, 106},
+      {"a decimal above 32 bits", "1\r\n2147483648\r\n", "17\r\n", {1}, 0, 106},
+      {"a decimal below 32 bits", "1\r\n-2147483649\r\n", "17\r\n", {1}, 0, 106},
+      {"hexadecimal over 32 bits", "1\r\n$100000000\r\n", "17\r\n", {1}, 0, 106},
+      {"32 bytes that are not a number", std::string(31, '0') + "x1\r\n", "17\r\n", {}, 0, 106},
+      // clang-format on
+  };
+  // Reads of one byte at a time split every value and every line end.
+  for (const std::size_t readLimit : {std::size_t{1}, std::size_t{4096}}) {
+    for (const ReadCase& test : cases) {
+      SCOPED_TRACE(std::string(test.what) + ", reads of at most " + std::to_string(readLimit));
+      MemoryFileSystem files;
+      files.ReadAtMost(readLimit);
+      PutThreeByThreeSet(files, test.front, test.count);
+      GameWithFiles setup(files);
+      Game& game = setup.game;
+
+      EXPECT_EQ(Load(game, 3), test.error);
+      EXPECT_EQ(FaceCells(game.cube3.face(FaceId::Front)), test.cells);
+      EXPECT_EQ(game.cube3.moveCount, test.moveCount);
+      // The front file comes first: the others are read only when it reads well.
+      for (std::size_t i = 0; i < kOtherFaces.size(); ++i) {
+        EXPECT_EQ(FaceCells(game.cube3.face(kOtherFaces[i])),
+                  Uniform(test.error == 0 ? OtherFaceValue(i) : 0))
+            << kOtherFaceFiles[i];
+      }
+    }
+  }
+}
+
+// The file names of a set in the order of a load.
+std::vector<std::string> OpensOf(const MemoryFileSystem& files) {
+  std::vector<std::string> opened;
+  for (const std::string& call : files.log()) {
+    if (call.starts_with("open ")) {
+      opened.push_back(call.substr(5));
+    }
+  }
+  return opened;
+}
+
+void PutTwoByTwoSet(MemoryFileSystem& files) {
+  for (const char* name : {"ps2.txt", "p2.txt", "z2.txt", "l2.txt", "h2.txt", "d2.txt", "t2.txt"}) {
+    files.Put(name, "1\r\n2\r\n3\r\n4\r\n");
+  }
+}
+
+TEST(ReadPositionFiles, LoadsTheFacesFromTheirFilesAndChangesNothingElse) {
+  MemoryFileSystem files;
+  files.Put("ps2.txt", "1\r\n2\r\n3\r\n4\r\n");
+  files.Put("p2.txt", "5\r\n6\r\n7\r\n8\r\n");
+  files.Put("z2.txt", "9\r\n10\r\n11\r\n12\r\n");
+  files.Put("l2.txt", "13\r\n14\r\n15\r\n16\r\n");
+  files.Put("h2.txt", "17\r\n18\r\n19\r\n20\r\n");
+  files.Put("d2.txt", "21\r\n22\r\n23\r\n24\r\n");
+  files.Put("t2.txt", "-7\r\n");
+  const auto before = files.entries();
+  GameWithFiles setup(files);
+  Game& game = setup.game;
+  FillHomeColours(game.cube3);
+  game.cube3.moveCount = 12;
+  game.cube2.solved = true;
+  game.scrambleCounts.entry = {2, 1, 0, 2, 1, 0};
+  game.lastKey = 'l';
+
+  ReadPositionFiles(game, 2);
+
+  struct Expected {
+    FaceId face;
+    std::array<ColourCode, 4> cells;
+  };
+  for (const Expected& expected :
+       {Expected{FaceId::Front, {1, 2, 3, 4}}, Expected{FaceId::Right, {5, 6, 7, 8}},
+        Expected{FaceId::Back, {9, 10, 11, 12}}, Expected{FaceId::Left, {13, 14, 15, 16}},
+        Expected{FaceId::Top, {17, 18, 19, 20}}, Expected{FaceId::Bottom, {21, 22, 23, 24}}}) {
+    const Face& face = game.cube2.face(expected.face);
+    EXPECT_EQ((std::array{face.at(1, 1), face.at(1, 2), face.at(2, 1), face.at(2, 2)}),
+              expected.cells);
+  }
+  EXPECT_EQ(game.cube2.moveCount, -7);
+  EXPECT_TRUE(game.cube2.solved);
+  CubeState home(3);
+  FillHomeColours(home);
+  EXPECT_EQ(game.cube3.faces, home.faces);
+  EXPECT_EQ(game.cube3.moveCount, 12);
+  EXPECT_EQ(game.scrambleCounts.entry, (std::array<std::int16_t, 6>{2, 1, 0, 2, 1, 0}));
+  EXPECT_EQ(game.lastKey, 'l');
+  EXPECT_EQ(OpensOf(files), (std::vector<std::string>{"ps2.txt", "p2.txt", "z2.txt", "l2.txt",
+                                                      "h2.txt", "d2.txt", "t2.txt"}));
+  EXPECT_EQ(files.openHandles(), 0u);
+  EXPECT_EQ(files.entries(), before);
+}
+
+TEST(ReadPositionFiles, MissingFirstFileStopsBeforeAnyOtherIsOpened) {
+  MemoryFileSystem files;
+  PutTwoByTwoSet(files);
+  files.Remove("ps2.txt");
+  GameWithFiles setup(files);
+  try {
+    ReadPositionFiles(setup.game, 2);
+    FAIL() << "the load went through";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.status, 2);
+    EXPECT_TRUE(exit.report.starts_with("Runtime error 002 at ")) << exit.report;
+  }
+  EXPECT_EQ(OpensOf(files), std::vector<std::string>{"ps2.txt"});
+}
+
+TEST(ReadPositionFiles, MissingMoveCountFileStopsAfterTheSixFaces) {
+  MemoryFileSystem files;
+  PutThreeByThreeSet(files, "1\r\n", "17\r\n");
+  files.Remove("t3.txt");
+  GameWithFiles setup(files);
+  Game& game = setup.game;
+  game.cube3.moveCount = 99;
+
+  EXPECT_EQ(Load(game, 3), 2);
+  EXPECT_EQ(FaceCells(game.cube3.face(FaceId::Front)), (Cells{1}));
+  for (std::size_t i = 0; i < kOtherFaces.size(); ++i) {
+    EXPECT_EQ(FaceCells(game.cube3.face(kOtherFaces[i])), Uniform(OtherFaceValue(i)));
+  }
+  EXPECT_EQ(game.cube3.moveCount, 99);
+  EXPECT_EQ(OpensOf(files).back(), "t3.txt");
+}
+
+TEST(ReadPositionFiles, BadMoveCountStopsWithTheFacesRead) {
+  MemoryFileSystem files;
+  PutThreeByThreeSet(files, "4\r\n", "17x\r\n");
+  GameWithFiles setup(files);
+  Game& game = setup.game;
+
+  EXPECT_EQ(Load(game, 3), 106);
+  EXPECT_EQ(FaceCells(game.cube3.face(FaceId::Front)), (Cells{4}));
+  EXPECT_EQ(FaceCells(game.cube3.face(FaceId::Bottom)), Uniform(OtherFaceValue(4)));
+}
+
+TEST(ReadPositionFiles, FailedStepsStopWithTheirErrorNumbers) {
+  struct FailureCase {
+    std::string_view what;
+    FileCall call;
+    int nth;
+    int error;
+    int number;
+  };
+  constexpr std::array cases{
+      FailureCase{"too many open files", FileCall::OpenForReading, 1, EMFILE, 4},
+      FailureCase{"a path through a file", FileCall::OpenForReading, 4, ENOTDIR, 3},
+      FailureCase{"an open that fails otherwise", FileCall::OpenForReading, 2, EIO, 100},
+      FailureCase{"a read of a directory", FileCall::Read, 1, EISDIR, 5},
+      FailureCase{"a read that fails otherwise", FileCall::Read, 3, EIO, 100},
+      FailureCase{"a close that fails", FileCall::Close, 2, EIO, 101},
+  };
+  for (const FailureCase& test : cases) {
+    SCOPED_TRACE(test.what);
+    MemoryFileSystem files;
+    PutTwoByTwoSet(files);
+    files.Fail(test.call, test.nth, test.error);
+    GameWithFiles setup(files);
+    EXPECT_EQ(Load(setup.game, 2), test.number);
+  }
+}
+
+TEST(ReadPositionFiles, DirectoryInPlaceOfAFileIsRefused) {
+  MemoryFileSystem files;
+  PutTwoByTwoSet(files);
+  files.Remove("z2.txt");
+  files.PutDirectory("z2.txt");
+  GameWithFiles setup(files);
+  EXPECT_EQ(Load(setup.game, 2), 5);
+}
+
+}  // namespace
+}  // namespace kocka
