@@ -10,6 +10,7 @@
 #include "cube/key_moves.hpp"
 #include "cube/new_game.hpp"
 #include "game.hpp"
+#include "save/file_system.hpp"
 #include "ui/play_loop.hpp"
 #include "ui/screen_renderer.hpp"
 
@@ -86,7 +87,8 @@ class FixedRandom final : public RandomSource {
 void PlayOneGame(int size, RenderingDevice& device) {
   Console console(80, 50, device);
   FixedRandom random;
-  Game game(console, random);
+  PosixFileSystem files;  // nothing is saved
+  Game game(console, random, files);
   NewGame(game, size);
   game.Cube(size).moveCount = 0;
   PlayLoop(game, size);

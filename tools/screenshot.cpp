@@ -10,6 +10,7 @@
 
 #include "cube/new_game.hpp"
 #include "game.hpp"
+#include "save/file_system.hpp"
 #include "ui/menus.hpp"
 
 namespace kocka {
@@ -119,7 +120,8 @@ int main(int argc, char** argv) {
   kocka::PictureDevice device(keys + "\x1b\x1b", keys.size());
   kocka::Console console(80, 50, device);
   kocka::FixedDraws draws;
-  kocka::Game game(console, draws);
+  kocka::PosixFileSystem files;  // nothing is saved
+  kocka::Game game(console, draws, files);
   console.SetTextColour(15);
   console.SetBackgroundColour(0);
   console.ClearScreen();

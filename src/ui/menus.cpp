@@ -3,6 +3,7 @@
 #include <array>
 
 #include "cube/new_game.hpp"
+#include "save/save_load_dialogs.hpp"
 #include "ui/play_loop.hpp"
 #include "ui/text_lines.hpp"
 
@@ -77,6 +78,12 @@ void MainMenu(Game& game) {
         break;
       case 'o':
         ControlsScreen(game);
+        break;
+      case 's':
+        SaveMenu(game);
+        break;
+      case 'l':
+        LoadMenu(game);
         break;
       default:
         break;

@@ -5,6 +5,7 @@
 
 #include "cube/key_moves.hpp"
 #include "cube/new_game.hpp"
+#include "save/save_load_dialogs.hpp"
 #include "ui/cube_screen.hpp"
 #include "ui/text_lines.hpp"
 
@@ -65,8 +66,7 @@ void PlayLoop(Game& game, int size) {
       PlayKey(cube, game.lastKey);
     }
   } while (game.lastKey != kEscapeKey);
-  // Until the offer to save comes here, leaving a game goes straight back.
-  game.lastKey = '0';
+  SaveConfirm(game, size);
 }
 
 }  // namespace kocka

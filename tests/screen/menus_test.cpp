@@ -109,14 +109,15 @@ TEST_F(MenusTest, LastKeyDecidesWhenTheProgramEnds) {
   };
   const std::vector<Road> roads{
       {"\x1b", 1, '\x1b'},
-      {"N\x1b", 2, '\x1b'},      // upper case is not a menu key
-      {"q \r\x1b", 4, '\x1b'},   // nor anything else off the menu
-      {"o\x1b\x1b", 2, '\x1b'},  // ESC on the controls screen becomes "["
-      {"ox\x1b", 2, '\x1b'},     // any key leaves the controls screen
-      {"n\x1b", 1, '\x1b'},      // ESC at the size prompt ends everything
-      {"nq\x1b", 2, '\x1b'},     // another key there goes back to the menu
-      {"s\x1b", 2, '\x1b'},      // entries without their screens yet
-      {"l\x1b", 2, '\x1b'},
+      {"N\x1b", 2, '\x1b'},                        // upper case is not a menu key
+      {"q \r\x1b", 4, '\x1b'},                     // nor anything else off the menu
+      {"o\x1b\x1b", 2, '\x1b'},                    // ESC on the controls screen becomes "["
+      {"ox\x1b", 2, '\x1b'},                       // any key leaves the controls screen
+      {"n\x1b", 1, '\x1b'},                        // ESC at the size prompt ends everything
+      {"nq\x1b", 2, '\x1b'},                       // another key there goes back to the menu
+      {"s\x1b\x1b", 2, '\x1b'},                    // ESC in the save menu goes on
+      {"l\x1b", 1, '\x1b'},                        // ESC in the load menu ends the program
+      {"n3\x1bk\x1b", 2, '\x1b'},                  // a game ends back at the menu
       {std::string("\0o\x1b\x1b", 4), 3, '\x1b'},  // a two-code key is two keys
   };
   for (const Road& road : roads) {

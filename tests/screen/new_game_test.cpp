@@ -155,10 +155,10 @@ TEST_F(HintTest, EscOnTheHintLineErasesAndStaysInTheGame) {
   NewGame(game, 3);
   device.AddKeys("-ab\x1b");  // the hint, some text, ESC: erased, still waiting
   device.AddKeys("\r");       // Enter ends the hint
-  device.AddKeys("\x1b");     // ESC in the game leaves it
+  device.AddKeys("\x1bk");    // ESC in the game leaves it, without saving
   PlayLoop(game, 3);
   const auto& frames = device.frames();
-  ASSERT_EQ(frames.size(), 6U);  // net; the hint before a, b, ESC, Enter; net again
+  ASSERT_EQ(frames.size(), 7U);  // net; the hint before a, b, ESC, Enter; net; the question
   EXPECT_EQ(TextAt(frames[4], 1, 11, 2), "  ");
   EXPECT_EQ(TextAt(frames[5], 30, 32, 11), "prednastena");
   EXPECT_EQ(game.cube3.moveCount, 0);

@@ -35,8 +35,9 @@ bool IsHint(const Screen& screen) {
 
 class PlayLoopTest : public testing::GameTest {
  protected:
+  // The keys end with the ESC that leaves; "k" then answers the offer to save.
   void Play(int size, const std::string& keys) {
-    device.AddKeys(keys);
+    device.AddKeys(keys + "k");
     PlayLoop(game, size);
   }
   void SolvedCube(int size, std::int16_t count) {
@@ -79,7 +80,7 @@ TEST_F(PlayLoopTest, RemarkExactlyWhenTheCountIsWithinTheScramble) {
       {3, 0, -5, true}, {2, 1, 8, true},   {2, 1, 9, false}, {3, 0, -32768, true},
   };
   for (const Case& c : cases) {
-    testing::ScriptedGame run("\x1b");
+    testing::ScriptedGame run("\x1bk");
     Game& game = run.game;
     game.scrambleCounts.entry.fill(static_cast<std::int16_t>(c.entries));
     FillHomeColours(game.Cube(c.size));
@@ -103,13 +104,13 @@ TEST_F(PlayLoopTest, TwoByTwoThresholdIgnoresTheThreeByThreeOnlyEntries) {
 
 TEST_F(PlayLoopTest, WholeCubeKeyOnTheCongratulationKeepsItSolvedAndCounts) {
   for (int size : {2, 3}) {
-    testing::ScriptedGame run("6\x1b");
+    testing::ScriptedGame run("6\x1bk");
     Game& game = run.game;
     const auto& frames = run.device.frames();
     FillHomeColours(game.Cube(size));
     game.Cube(size).moveCount = size == 3 ? 4 : 3;
     PlayLoop(game, size);
-    ASSERT_EQ(frames.size(), 2U);
+    ASSERT_EQ(frames.size(), 3U);  // the last asks whether to save
     EXPECT_TRUE(HasRemark(frames[0]));
     EXPECT_TRUE(IsCongratulation(frames[1]));
     EXPECT_EQ(game.Cube(size).moveCount, size == 3 ? 7 : 5);
@@ -120,7 +121,7 @@ TEST_F(PlayLoopTest, WholeCubeKeyOnTheCongratulationKeepsItSolvedAndCounts) {
 TEST_F(PlayLoopTest, RowKeyOnTheCongratulationBringsTheNetBack) {
   SolvedCube(3, 0);
   Play(3, "yw\x1b");
-  ASSERT_EQ(device.frames().size(), 3U);
+  ASSERT_EQ(device.frames().size(), 4U);
   EXPECT_TRUE(IsCongratulation(frame(0)));
   EXPECT_TRUE(IsNet(frame(1)));
   EXPECT_TRUE(IsCongratulation(frame(2)));
@@ -130,7 +131,7 @@ TEST_F(PlayLoopTest, RowKeyOnTheCongratulationBringsTheNetBack) {
 TEST_F(PlayLoopTest, HintFromTheCongratulationAndBack) {
   SolvedCube(2, 0);
   Play(2, "-\r\x1b");
-  ASSERT_EQ(device.frames().size(), 3U);
+  ASSERT_EQ(device.frames().size(), 4U);
   EXPECT_TRUE(IsCongratulation(frame(0)));
   EXPECT_TRUE(IsHint(frame(1)));
   EXPECT_TRUE(IsCongratulation(frame(2)));
@@ -145,9 +146,9 @@ TEST_F(PlayLoopTest, KeysOutsideTheTableOnlyRedraw) {
   game.cube2.moveCount = 0;
   const CubeState before = game.cube2;
   Play(2, keys + "\x1b");
-  ASSERT_EQ(device.frames().size(), keys.size() + 1);
-  for (const Screen& shown : device.frames()) {
-    EXPECT_EQ(shown.cells, frame(0).cells);
+  ASSERT_EQ(device.frames().size(), keys.size() + 2);
+  for (std::size_t i = 0; i <= keys.size(); ++i) {
+    EXPECT_EQ(frame(i).cells, frame(0).cells) << "frame " << i;
   }
   EXPECT_EQ(game.cube2.faces, before.faces);
   EXPECT_EQ(game.cube2.moveCount, 0);
@@ -176,19 +177,20 @@ TEST_F(PlayLoopTest, FollowingTheHintSolvesEitherSize) {
     testing::ScriptedGame run;
     Game& game = run.game;
     run.random.SetDraws(s.draws);
-    run.device.AddKeys("n" + std::to_string(s.size) + "-\r" + s.undo + "\x1b\x1b");
+    run.device.AddKeys("n" + std::to_string(s.size) + "-\r" + s.undo + "\x1bk\x1b");
     EXPECT_EQ(RunProgram(game), 0);
     const auto& frames = run.device.frames();
-    // Menu, size prompt, the scrambled net, the hint, the net again, ..., solved.
-    ASSERT_GE(frames.size(), 6U);
+    // Menu, size prompt, the scrambled net, the hint, the net again, ..., solved,
+    // the offer to save, the menu.
+    ASSERT_GE(frames.size(), 7U);
     EXPECT_TRUE(IsNet(frames[2]));
     EXPECT_TRUE(IsHint(frames[3]));
-    const Screen& solved = frames[frames.size() - 2];
+    const Screen& solved = frames[frames.size() - 3];
     EXPECT_TRUE(IsCongratulation(solved)) << "size " << s.size;
     EXPECT_TRUE(HasRemark(solved));
     const std::string count = std::to_string(s.moves) + " tahov.";
     EXPECT_EQ(TextAt(solved, 56, 11, static_cast<int>(count.size()) + 1), count + " ");
-    for (std::size_t i = 4; i + 2 < frames.size(); ++i) {
+    for (std::size_t i = 4; i + 3 < frames.size(); ++i) {
       EXPECT_TRUE(IsNet(frames[i])) << "frame " << i;  // not solved before the last key
     }
     EXPECT_EQ(game.Cube(s.size).moveCount, s.moves);
@@ -197,7 +199,7 @@ TEST_F(PlayLoopTest, FollowingTheHintSolvesEitherSize) {
 
 TEST_F(PlayLoopTest, NewGameStartsTheCountAtZeroAndGoesBackToTheMenu) {
   game.cube3.moveCount = 99;
-  device.AddKeys("n3\x1b\x1b");
+  device.AddKeys("n3\x1bk\x1b");
   EXPECT_EQ(RunProgram(game), 0);
   EXPECT_EQ(game.cube3.moveCount, 0);
   EXPECT_EQ(random.seeds(), 1);

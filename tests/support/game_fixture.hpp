@@ -1,6 +1,6 @@
 #pragma once
-// A whole game on a scripted 80 x 50 console with a scripted random source,
-// in the colours the program starts with.
+// A whole game on a scripted 80 x 50 console with a scripted random source
+// and files in memory, in the colours the program starts with.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game.hpp"
+#include "support/memory_file_system.hpp"
 #include "support/scripted_device.hpp"
 #include "support/scripted_random.hpp"
 
@@ -26,7 +27,8 @@ struct ScriptedGame {
   ScriptedDevice device;
   Console console{80, 50, device};
   ScriptedRandom random;
-  Game game{console, random};
+  MemoryFileSystem files;
+  Game game{console, random, files};
 };
 
 class GameTest : public ::testing::Test, protected ScriptedGame {};

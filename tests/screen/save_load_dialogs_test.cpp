@@ -1,0 +1,169 @@
+#include "save/save_load_dialogs.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cube/key_moves.hpp"
+#include "program_exit.hpp"
+#include "support/game_fixture.hpp"
+#include "support/screen_text.hpp"
+#include "ui/menus.hpp"
+
+namespace kocka {
+namespace {
+
+using testing::Picture;
+using testing::Placed;
+using testing::ScreenText;
+using testing::TextAt;
+
+const std::vector<Placed> kSaveMenu{
+    {25, 25, "Ktoru kocku chcete ulozit?"},
+    {25, 27, "Pre ulozenie lahkej (2*2) stlacte l"},
+    {25, 29, "Pre ulozenie tazkej (3*3) stlacte t"},
+};
+const std::vector<Placed> kSaveConfirm{
+    {20, 13, "Chcete si ulozit vasu sucasnu poziciu ? (Ano/Koniec)"},
+    {20, 14, "Varovanie: stratite minule ulozene udaje."},
+};
+const std::vector<Placed> kLoadMenu{
+    {25, 25, "Ktoru kocku chcete nacitat?"},
+    {25, 27, "Pre nacitanie lahkej (2*2) stlacte l"},
+    {25, 29, "Pre nacitanie tazkej (3*3) stlacte t"},
+};
+
+constexpr std::string_view kFileNames2[] = {"ps2.txt", "p2.txt", "z2.txt", "l2.txt",
+                                            "h2.txt",  "d2.txt", "t2.txt"};
+
+bool IsMainMenu(const Screen& screen) {
+  return TextAt(screen, 25, 11, 28) == "Vitajte v hre FENOROVA kocka";
+}
+bool IsCongratulation(const Screen& screen) {
+  return TextAt(screen, 12, 11, 11) == "Gratulujem.";
+}
+
+std::string Lines(const std::string& value, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    text += value + "\r\n";
+  }
+  return text;
+}
+
+class DialogsTest : public testing::GameTest {
+ protected:
+  int Run(const std::string& keys) {
+    device.AddKeys(keys);
+    return RunProgram(game);
+  }
+};
+
+TEST_F(DialogsTest, ScreensAsLaidOut) {
+  EXPECT_EQ(Run("sl\x1bl\x1b"), 0);
+  const auto& frames = device.frames();
+  ASSERT_EQ(frames.size(), 5U);  // menu, save menu, confirm, menu, load menu
+  EXPECT_EQ(ScreenText(frames[1]), Picture(80, 50, kSaveMenu));
+  EXPECT_EQ(ScreenText(frames[2]), Picture(80, 50, kSaveConfirm));
+  EXPECT_EQ(ScreenText(frames[4]), Picture(80, 50, kLoadMenu));
+  for (const Screen& shown : frames) {
+    EXPECT_TRUE(testing::AllWhiteOnBlack(shown));
+  }
+  EXPECT_EQ(frames[2].cursorRow, 15);
+  EXPECT_EQ(frames[4].cursorRow, 30);
+  EXPECT_TRUE(files.entries().empty());  // ESC at the question wrote nothing
+}
+
+TEST_F(DialogsTest, SavingASizeNeverPlayedWritesTheAllZeroCube) {
+  EXPECT_EQ(Run("sla\x1b"), 0);
+  for (std::string_view name : kFileNames2) {
+    const std::string expected = Lines("0", name == "t2.txt" ? 1 : 4);
+    EXPECT_EQ(files.Bytes(std::string(name)), expected) << name;
+  }
+  EXPECT_EQ(files.entries().size(), 7U);
+  EXPECT_EQ(game.lastKey, '\x1b');
+}
+
+TEST_F(DialogsTest, OnlyLowerCaseAWrites) {
+  for (const std::string keys : {"slA\x1b", "stk\x1b", "st\x1b\x1b", "sx\x1b", "s\x1b\x1b"}) {
+    testing::ScriptedGame run(keys);
+    EXPECT_EQ(RunProgram(run.game), 0) << keys;
+    EXPECT_EQ(run.device.keysRead(), keys.size()) << keys;  // each went back to the menu
+    EXPECT_TRUE(run.files.entries().empty()) << keys;
+    EXPECT_TRUE(IsMainMenu(run.lastFrame())) << keys;
+  }
+}
+
+TEST_F(DialogsTest, EscInTheLoadMenuEndsTheProgram) {
+  EXPECT_EQ(Run("l\x1b"), 0);
+  EXPECT_EQ(ScreenText(screen()), Picture(80, 50, kLoadMenu));
+}
+
+TEST_F(DialogsTest, OtherKeyInTheLoadMenuGoesBackToTheMainMenu) {
+  EXPECT_EQ(Run("lq\x1b"), 0);
+  EXPECT_TRUE(IsMainMenu(lastFrame()));
+  EXPECT_EQ(device.frames().size(), 3U);
+}
+
+TEST_F(DialogsTest, LoadingASavedSolvedCubeCongratulatesAtOnce) {
+  game.scrambleCounts.entry = {2, 1, 0, 2, 1, 0};
+  // Save the untouched 3x3 cube, load it, leave without saving again.
+  EXPECT_EQ(Run("sta"
+                "lt"
+                "\x1b"
+                "k"
+                "\x1b"),
+            0);
+  const auto& frames = device.frames();
+  ASSERT_EQ(frames.size(), 8U);  // menu, save, confirm, menu, load, game, confirm, menu
+  EXPECT_TRUE(IsCongratulation(frames[5]));
+  EXPECT_EQ(TextAt(frames[5], 56, 11, 9), "0 tahov. ");
+  EXPECT_EQ(ScreenText(frames[6]), Picture(80, 50, kSaveConfirm));
+  EXPECT_EQ(game.scrambleCounts.entry, (std::array<std::int16_t, 6>{2, 1, 0, 2, 1, 0}));
+  EXPECT_TRUE(IsMainMenu(lastFrame()));
+}
+
+TEST_F(DialogsTest, AGameEndsWithTheOfferToSaveIt) {
+  random.SetDraws({0, 0, 0, 0});
+  EXPECT_EQ(Run("n2"
+                "yc"
+                "\x1b"
+                "a"
+                "\x1b"),
+            0);
+  const CubeState played = game.cube2;
+  EXPECT_EQ(played.moveCount, 2);
+  EXPECT_EQ(files.Bytes("t2.txt"), "2\r\n");
+  // Loading the files brings back the same cube and count, and play goes on from them.
+  testing::ScriptedGame later(
+      "ll"
+      "y"
+      "\x1b"
+      "a"
+      "\x1b");
+  for (const auto& [name, entry] : files.entries()) {
+    later.files.Put(name, entry.bytes, entry.mode);
+  }
+  EXPECT_EQ(RunProgram(later.game), 0);
+  EXPECT_EQ(later.frame(2).cells, frame(2 + 2).cells);  // the net as it was left
+  EXPECT_EQ(later.game.cube2.moveCount, 3);
+  EXPECT_EQ(later.files.Bytes("t2.txt"), "3\r\n");  // saved back to the same files
+}
+
+TEST_F(DialogsTest, LoadingAMissingSetEndsWithErrorTwoUnderTheLoadMenu) {
+  device.AddKeys("lt");
+  try {
+    RunProgram(game);
+    FAIL() << "the load went on without its files";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.status, 2);
+    EXPECT_EQ(exit.report.rfind("Runtime error 002 at ", 0), 0U) << exit.report;
+  }
+  EXPECT_EQ(ScreenText(screen()), Picture(80, 50, kLoadMenu));
+  EXPECT_EQ(screen().cursorColumn, 1);
+  EXPECT_EQ(screen().cursorRow, 30);
+}
+
+}  // namespace
+}  // namespace kocka
