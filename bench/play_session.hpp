@@ -1,0 +1,98 @@
+#pragma once
+// A scripted game whose every frame is rendered as the terminal would get it,
+// counting the bytes, the cells that changed, and a full repaint of each frame.
+
+#include <optional>
+#include <random>
+#include <string>
+
+#include "cube/key_moves.hpp"
+#include "cube/new_game.hpp"
+#include "game.hpp"
+#include "save/file_system.hpp"
+#include "ui/play_loop.hpp"
+#include "ui/screen_renderer.hpp"
+
+namespace kocka::bench {
+
+inline constexpr int kKeysPerGame = 400;
+
+class RenderingDevice final : public ConsoleDevice {
+ public:
+  explicit RenderingDevice(std::string keys, bool measure_repaint = true)
+      : keys_(std::move(keys)), measureRepaint_(measure_repaint) {}
+
+  void Show(const Screen& screen) override {
+    output_.clear();
+    renderer_.Render(screen, output_);
+    if (previous_) {
+      ++frames_;
+      bytes_ += output_.size();
+      for (std::size_t i = 0; i < screen.cells.size(); ++i) {
+        changedCells_ += LooksSame(screen.cells[i], previous_->cells[i]) ? 0 : 1;
+      }
+      if (measureRepaint_) {
+        ScreenRenderer fresh;
+        std::string repaint;
+        fresh.Render(screen, repaint);
+        repaintBytes_ += repaint.size();
+      }
+    }
+    previous_ = screen;
+  }
+  // "k" once the script is over: no save at the question that ends the game.
+  std::optional<unsigned char> ReadKey() override {
+    return static_cast<unsigned char>(next_ < keys_.size() ? keys_[next_++] : 'k');
+  }
+  bool BreakPending() const override { return false; }
+
+  double frames() const { return static_cast<double>(frames_); }
+  double bytes() const { return static_cast<double>(bytes_); }
+  double repaintBytes() const { return static_cast<double>(repaintBytes_); }
+  double changedCells() const { return static_cast<double>(changedCells_); }
+
+ private:
+  std::string keys_;
+  std::size_t next_ = 0;
+  ScreenRenderer renderer_;
+  std::string output_;
+  std::optional<Screen> previous_;
+  bool measureRepaint_;
+  std::size_t frames_ = 0;
+  std::size_t bytes_ = 0;
+  std::size_t repaintBytes_ = 0;
+  std::size_t changedCells_ = 0;
+};
+
+// Keys of the size's table in a fixed pseudo-random order, then ESC.
+inline std::string GameKeys(int size) {
+  std::mt19937 engine(2026);
+  const auto table = KeyTable(size);
+  std::uniform_int_distribution<std::size_t> pick(0, table.size() - 1);
+  std::string keys;
+  for (int i = 0; i < kKeysPerGame; ++i) {
+    keys += table[pick(engine)].key;
+  }
+  return keys + '\x1b';
+}
+
+class FixedRandom final : public RandomSource {
+ public:
+  void Seed() override {}
+  int Next0To2() override { return 1; }
+};
+
+// A new game of the size, played with the device's keys until they run out.
+inline void PlayOneGame(int size, RenderingDevice& device) {
+  Console console(80, 50, device);
+  FixedRandom random;
+  PosixFileSystem files;  // nothing is saved
+  Game game(console, random, files);
+  console.SetTextColour(15);
+  console.SetBackgroundColour(0);
+  NewGame(game, size);
+  game.Cube(size).moveCount = 0;
+  PlayLoop(game, size);
+}
+
+}  // namespace kocka::bench
