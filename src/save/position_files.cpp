@@ -235,8 +235,8 @@ void ReadPositionFiles(Game& game, int size) {
 }
 
 void WriteNumberLine(WritingFile& file, std::int16_t value, StepLocation location) {
-  std::array<char, 8> text{};  // "-32768" and CR LF at the longest
-  char* end = std::to_chars(text.data(), text.data() + text.size(), value).ptr;
+  std::array<char, 16> text{};  // "-32768" and CR LF at the longest
+  char* end = std::to_chars(text.data(), text.data() + text.size() - 2, value).ptr;
   *end++ = '\r';
   *end++ = '\n';
   std::array<unsigned char, text.size()> line{};
