@@ -19,9 +19,12 @@
 #include "cube/key_moves.hpp"
 #include "e2e/expected_screens.hpp"
 #include "e2e/pty_session.hpp"
+#include "menu_on_screen.hpp"
 #include "play_session.hpp"
 
 namespace {
+
+using kocka::bench::MenuShowing;
 
 using Clock = std::chrono::steady_clock;
 using kocka::e2e::ExitStatus;
@@ -45,15 +48,6 @@ double MedianOf(int runs, const std::function<double()>& measure) {
 
 double MicrosecondsSince(Clock::time_point start, Clock::time_point end = Clock::now()) {
   return std::chrono::duration<double, std::micro>(end - start).count();
-}
-
-bool MenuShowing(const PtySession& session) {
-  return std::all_of(kocka::e2e::kMainMenuScreen.begin(), kocka::e2e::kMainMenuScreen.end(),
-                     [&](const kocka::e2e::TextLine& line) {
-                       return session.screen().Text(line.column, line.row,
-                                                    static_cast<int>(line.text.size())) ==
-                              line.text;
-                     });
 }
 
 void Row(const char* what, const std::string& figure) {

@@ -14,8 +14,11 @@
 
 #include "e2e/expected_screens.hpp"
 #include "e2e/pty_session.hpp"
+#include "menu_on_screen.hpp"
 
 namespace {
+
+using kocka::bench::MenuShowing;
 
 using kocka::e2e::ExitStatus;
 using kocka::e2e::Milliseconds;
@@ -24,15 +27,6 @@ using kocka::e2e::PtySession;
 // Output that stops for this long is taken to be a whole frame.
 constexpr Milliseconds kFrameQuiet{100};
 constexpr Milliseconds kEscGoal{25};
-
-bool MenuShowing(const PtySession& session) {
-  return std::all_of(kocka::e2e::kMainMenuScreen.begin(), kocka::e2e::kMainMenuScreen.end(),
-                     [&](const kocka::e2e::TextLine& line) {
-                       return session.screen().Text(line.column, line.row,
-                                                    static_cast<int>(line.text.size())) ==
-                              line.text;
-                     });
-}
 
 // A session at the main menu with its first frame complete; nothing on failure.
 bool ReachMenu(PtySession& session) {

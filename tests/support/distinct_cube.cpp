@@ -18,4 +18,28 @@ CubeState DistinctCube(int size) {
   return cube;
 }
 
+::testing::AssertionResult TopRowMovedRightFromHome(const CubeState& cube) {
+  struct Expected {
+    FaceId face;
+    ColourCode rowOne;
+    ColourCode otherRows;
+  };
+  constexpr std::array kExpected{Expected{FaceId::Front, 5, 1}, Expected{FaceId::Right, 1, 6},
+                                 Expected{FaceId::Back, 6, 3},  Expected{FaceId::Left, 3, 5},
+                                 Expected{FaceId::Top, 2, 2},   Expected{FaceId::Bottom, 4, 4}};
+  for (const Expected& expected : kExpected) {
+    for (int row = 1; row <= 3; ++row) {
+      for (int column = 1; column <= 3; ++column) {
+        const ColourCode wanted = row == 1 ? expected.rowOne : expected.otherRows;
+        if (cube.face(expected.face).at(row, column) != wanted) {
+          return ::testing::AssertionFailure()
+                 << "face " << static_cast<int>(expected.face) << " [" << row << "][" << column
+                 << "] holds " << cube.face(expected.face).at(row, column) << ", not " << wanted;
+        }
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
 }  // namespace kocka::testing

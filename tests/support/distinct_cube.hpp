@@ -2,6 +2,8 @@
 // Cubes for move tests whose every cell holds its own value, so a test can
 // tell from a cell's value exactly where it came from.
 
+#include <gtest/gtest.h>
+
 #include <array>
 
 #include "cube/cube_state.hpp"
@@ -16,5 +18,8 @@ inline constexpr std::array kAllFaces{FaceId::Front, FaceId::Top,  FaceId::Botto
 ColourCode DistinctCode(FaceId face, int row, int column);
 // A cube of the size with DistinctCode in every cell, count 0, not solved.
 CubeState DistinctCube(int size);
+// A 3x3 cube in its home colours after its top row moved one face right: row 1
+// of Front 5, Right 1, Back 6, Left 3, and Top and Bottom as they were.
+::testing::AssertionResult TopRowMovedRightFromHome(const CubeState& cube);
 
 }  // namespace kocka::testing

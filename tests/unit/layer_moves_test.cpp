@@ -228,26 +228,10 @@ TEST(LayerMoves, FaceTurnsFollowTheirGrids) {
 }
 
 TEST(LayerMoves, RowRightOnTopRowOfAHomeCube) {
-  struct Expected {
-    FaceId face;
-    ColourCode row_one;
-    ColourCode other_rows;
-  };
-  constexpr std::array kExpected{Expected{FaceId::Front, 5, 1}, Expected{FaceId::Right, 1, 6},
-                                 Expected{FaceId::Back, 6, 3},  Expected{FaceId::Left, 3, 5},
-                                 Expected{FaceId::Top, 2, 2},   Expected{FaceId::Bottom, 4, 4}};
   CubeState cube(3);
   FillHomeColours(cube);
   RowRight(cube, 1);
-  for (const Expected& expected : kExpected) {
-    for (int row = 1; row <= 3; ++row) {
-      for (int column = 1; column <= 3; ++column) {
-        EXPECT_EQ(cube.face(expected.face).at(row, column),
-                  row == 1 ? expected.row_one : expected.other_rows)
-            << FaceName(expected.face) << " [" << row << "][" << column << "]";
-      }
-    }
-  }
+  EXPECT_TRUE(testing::TopRowMovedRightFromHome(cube));
 }
 
 TEST(LayerMoves, MiddleLinesMoveTheCentreCells) {
