@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -159,6 +160,8 @@ struct LineCase {
   std::string_view returned;
   std::string_view echoed;  // row 5 from column 3 afterwards
 };
+
+void PrintTo(const LineCase& c, std::ostream* out) { *out << c.name; }
 
 class ReadLineTest : public ConsoleTest, public ::testing::WithParamInterface<LineCase> {};
 
