@@ -190,10 +190,10 @@ std::unique_ptr<Terminal> Terminal::Open(std::string& error) {
   int columns = kDefaultColumns;
   int rows = kDefaultRows;
   WindowSize(fd, columns, rows);
-  return std::unique_ptr<Terminal>(new Terminal(fd, saved, columns, rows));
+  return std::make_unique<Terminal>(OpenedTty{}, fd, saved, columns, rows);
 }
 
-Terminal::Terminal(int fd, const termios& saved, int columns, int rows)
+Terminal::Terminal(OpenedTty /*opened*/, int fd, const termios& saved, int columns, int rows)
     : fd_(fd), columns_(columns), rows_(rows) {
   signal_context.saved = saved;
   signal_context.raw = RawMode(saved);

@@ -24,8 +24,15 @@ class Terminal final : public ConsoleDevice {
   static constexpr int kDefaultColumns = 80;
   static constexpr int kDefaultRows = 50;
 
+  // Only Open makes one: it proves there is a terminal first.
+  class OpenedTty {
+    OpenedTty() = default;
+    friend class Terminal;
+  };
+
   // Nothing, with the reason in error, when the process has no terminal.
   static std::unique_ptr<Terminal> Open(std::string& error);
+  Terminal(OpenedTty opened, int fd, const termios& saved, int columns, int rows);
   ~Terminal() override;
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
@@ -41,7 +48,6 @@ class Terminal final : public ConsoleDevice {
   void Restore();
 
  private:
-  Terminal(int fd, const termios& saved, int columns, int rows);
   void WriteAll(const std::string& bytes) const;
   void Repaint();
   void FollowWindowSize();
