@@ -60,4 +60,71 @@ inline constexpr std::array kControlsScreen{
     TextLine{20, 48, "Podvod: -"},
 };
 
+inline constexpr std::array kSaveMenuScreen{
+    TextLine{25, 25, "Ktoru kocku chcete ulozit?"},
+    TextLine{25, 27, "Pre ulozenie lahkej (2*2) stlacte l"},
+    TextLine{25, 29, "Pre ulozenie tazkej (3*3) stlacte t"},
+};
+
+// Every game ends with it.
+inline constexpr std::array kSaveQuestionScreen{
+    TextLine{20, 13, "Chcete si ulozit vasu sucasnu poziciu ? (Ano/Koniec)"},
+    TextLine{20, 14, "Varovanie: stratite minule ulozene udaje."},
+};
+
+inline constexpr std::array kLoadMenuScreen{
+    TextLine{25, 25, "Ktoru kocku chcete nacitat?"},
+    TextLine{25, 27, "Pre nacitanie lahkej (2*2) stlacte l"},
+    TextLine{25, 29, "Pre nacitanie tazkej (3*3) stlacte t"},
+};
+
+// The labels and key hints around the cells of the net.
+inline constexpr std::array kNet3Texts{
+    TextLine{30, 16, "     8   "},
+    TextLine{30, 17, "  e  r  t"},
+    TextLine{30, 22, "zadnastena"},
+    TextLine{30, 27, "vrchnastena"},
+    TextLine{18, 29, "w "},
+    TextLine{51, 29, "y"},
+    TextLine{16, 30, "4 s "},
+    TextLine{51, 30, "h 6"},
+    TextLine{18, 31, "x "},
+    TextLine{51, 31, "n"},
+    TextLine{30, 32, "prednastena"},
+    TextLine{30, 37, "spodnastena"},
+    TextLine{30, 39, "  c  v  b"},
+    TextLine{30, 40, "     2   "},
+    TextLine{20, 44, "Pohlad na zadnu stenu je otoceny"},
+};
+
+inline constexpr std::array kNet2Texts{
+    TextLine{30, 16, "   8   "},
+    TextLine{30, 17, " e   r"},
+    TextLine{30, 21, "zadnastena"},
+    TextLine{30, 26, "vrchnastena"},
+    TextLine{18, 29, "w "},
+    TextLine{51, 29, "y"},
+    TextLine{16, 30, "4 s "},
+    TextLine{51, 30, "h 6"},
+    TextLine{30, 32, "prednastena"},
+    TextLine{30, 36, "spodnastena"},
+    TextLine{30, 39, " c   v"},
+    TextLine{30, 40, "   2   "},
+    TextLine{20, 44, "Pohlad na zadnu stenu je otoceny"},
+};
+
+// The congratulation screen without its line with the move count, which
+// stands at (12, 11), and without the remark.
+inline constexpr std::array kCongratulationFrame{
+    TextLine{25, 10, "- - - - - - - - - - - - - - "},
+    TextLine{25, 12, " - - - - - - - - - - - - - -"},
+    TextLine{25, 20, "Pre koniec stlacte ESC."},
+};
+
+// Shown when the cube took no more moves than its scramble.
+inline constexpr std::array kCongratulationRemark{
+    TextLine{15, 15, "Zvladli ste to v najmensom moznom pocte tahov!"},
+    TextLine{15, 16, "Bud ste macher, alebo ste podvadzali..."},
+};
+
 }  // namespace kocka::e2e

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "e2e/pty_session.hpp"
 #include "e2e/screen_matchers.hpp"
@@ -28,6 +29,27 @@ class GameAtMainMenu : public ::testing::Test {
 
   bool WaitForScreen(std::span<const TextLine> lines) {
     return session_->WaitUntil([&] { return Showing(screen(), lines); });
+  }
+
+  // Starts the program anew, as Options() say, and waits for its main menu;
+  // a run still going is killed first.
+  ::testing::AssertionResult StartAgain() {
+    session_.reset();
+    session_.emplace(Options());
+    if (WaitForScreen(kMainMenuScreen)) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << ShowsOnly(screen(), kMainMenuScreen).message();
+  }
+
+  // Types keys and waits for the screen they lead to.
+  ::testing::AssertionResult Press(std::string_view keys, std::span<const TextLine> lines) {
+    session_->Type(keys);
+    if (WaitForScreen(lines)) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "after " << keys << ": " << ShowsOnly(screen(), lines).message();
   }
 
   // The program ended within the patience, and left the terminal as it found it.

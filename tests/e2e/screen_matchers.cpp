@@ -8,29 +8,38 @@ namespace kocka::e2e {
 
 namespace {
 
-// What is wrong with a cell that should hold ch in bright white on black;
-// empty when nothing is. A blank shows no foreground, so only its background counts.
-std::string CellFault(const CellView& cell, char ch) {
+// What a cell should show: a character, bright white on a background.
+struct ExpectedCell {
+  char ch = ' ';
+  int background = kAnsiBlack;
+};
+
+using ExpectedRow = std::vector<ExpectedCell>;
+
+// What is wrong with a cell that should hold the expected character in
+// bright white on its background; empty when nothing is. A blank shows no
+// foreground, so only its background counts.
+std::string CellFault(const CellView& cell, const ExpectedCell& expected) {
   std::ostringstream fault;
-  const bool black_background = !cell.bg.isDefault && cell.bg.index == kAnsiBlack;
+  const bool right_background = !cell.bg.isDefault && cell.bg.index == expected.background;
   const bool bright_white = !cell.fg.isDefault && cell.fg.index == kAnsiBrightWhite;
-  if (cell.text != std::string(1, ch)) {
-    fault << "shows " << cell << ", not '" << ch << "'";
-  } else if (!black_background || (ch != ' ' && (!bright_white || cell.blink))) {
-    fault << "shows " << cell << ", not bright white on black";
+  if (cell.text != std::string(1, expected.ch)) {
+    fault << "shows " << cell << ", not '" << expected.ch << "'";
+  } else if (!right_background || (expected.ch != ' ' && (!bright_white || cell.blink))) {
+    fault << "shows " << cell << ", not bright white on index " << expected.background;
   }
   return fault.str();
 }
 
 ::testing::AssertionResult Check(const EmulatedScreen& screen,
-                                 const std::vector<std::string>& expected_rows, int first_row,
+                                 const std::vector<ExpectedRow>& expected_rows, int first_row,
                                  int first_column) {
   constexpr int kFaultsShown = 8;
   std::ostringstream faults;
   int count = 0;
   for (std::size_t r = 0; r < expected_rows.size(); ++r) {
     const int row = first_row + static_cast<int>(r);
-    const std::string& expected = expected_rows[r];
+    const ExpectedRow& expected = expected_rows[r];
     for (std::size_t c = 0; c < expected.size(); ++c) {
       const int column = first_column + static_cast<int>(c);
       const std::string fault = CellFault(screen.Cell(column, row), expected[c]);
@@ -47,12 +56,26 @@ std::string CellFault(const CellView& cell, char ch) {
                                        << screen.Text();
 }
 
-std::vector<std::string> Layout(const EmulatedScreen& screen, std::span<const TextLine> lines) {
-  std::vector<std::string> rows(static_cast<std::size_t>(screen.rows()),
-                                std::string(static_cast<std::size_t>(screen.columns()), ' '));
+void Place(std::vector<ExpectedRow>& rows, int column, int row, std::string_view text,
+           int background) {
+  ExpectedRow& cells = rows[static_cast<std::size_t>(row - 1)];
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::size_t at = static_cast<std::size_t>(column - 1) + i;
+    if (at < cells.size()) {
+      cells[at] = {text[i], background};
+    }
+  }
+}
+
+std::vector<ExpectedRow> Layout(const EmulatedScreen& screen, std::span<const TextLine> lines,
+                                std::span<const ColouredText> coloured) {
+  std::vector<ExpectedRow> rows(static_cast<std::size_t>(screen.rows()),
+                                ExpectedRow(static_cast<std::size_t>(screen.columns())));
   for (const TextLine& line : lines) {
-    rows[static_cast<std::size_t>(line.row - 1)].replace(static_cast<std::size_t>(line.column - 1),
-                                                         line.text.size(), line.text);
+    Place(rows, line.column, line.row, line.text, kAnsiBlack);
+  }
+  for (const ColouredText& text : coloured) {
+    Place(rows, text.column, text.row, text.text, text.background);
   }
   return rows;
 }
@@ -60,12 +83,21 @@ std::vector<std::string> Layout(const EmulatedScreen& screen, std::span<const Te
 }  // namespace
 
 ::testing::AssertionResult ShowsLine(const EmulatedScreen& screen, const TextLine& line) {
-  return Check(screen, {std::string(line.text)}, line.row, line.column);
+  std::vector<ExpectedRow> row(1);
+  for (const char ch : line.text) {
+    row[0].push_back({ch, kAnsiBlack});
+  }
+  return Check(screen, row, line.row, line.column);
 }
 
 ::testing::AssertionResult ShowsOnly(const EmulatedScreen& screen,
                                      std::span<const TextLine> lines) {
-  return Check(screen, Layout(screen, lines), 1, 1);
+  return ShowsOnly(screen, lines, {});
+}
+
+::testing::AssertionResult ShowsOnly(const EmulatedScreen& screen, std::span<const TextLine> lines,
+                                     std::span<const ColouredText> coloured) {
+  return Check(screen, Layout(screen, lines, coloured), 1, 1);
 }
 
 bool Showing(const EmulatedScreen& screen, std::span<const TextLine> lines) {

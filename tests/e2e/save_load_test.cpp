@@ -1,0 +1,328 @@
+// Saving and loading on a real terminal and disk: the seven files a save
+// leaves in the current directory, a position carried into a new run, and
+// the runtime error report of a failed load or save.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <regex>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "e2e/playing_fixture.hpp"
+#include "e2e/position_set.hpp"
+
+namespace kocka::e2e {
+namespace {
+
+using FileContents = std::map<std::string, std::string>;
+
+// The rows that the cube screen draws on.
+constexpr int kFirstNetRow = 16;
+constexpr int kLastNetRow = 44;
+// Where the report of a failed load and of a failed save stands: under the
+// load menu and under the save question.
+constexpr int kLoadReportRow = 30;
+constexpr int kSaveReportRow = 15;
+
+// What the directory holds, name by name; a directory shows as "<directory>".
+FileContents ReadAll(const ScratchDirectory& directory) {
+  FileContents contents;
+  for (const std::string& name : directory.Names()) {
+    contents[name] = directory.IsDirectory(name) ? "<directory>" : directory.Read(name);
+  }
+  return contents;
+}
+
+void WriteAll(const ScratchDirectory& directory, const FileContents& files) {
+  for (const auto& [name, bytes] : files) {
+    directory.Write(name, bytes);
+  }
+}
+
+// A set of one size with every face of one colour: a solved cube.
+FileContents SolvedSet(int size, int moves) {
+  FileContents files;
+  int colour = 1;
+  for (const PositionFile& file : PositionFiles(size)) {
+    files[file.name] = file.face ? NumberLines(std::vector<int>(CellsOfAFace(size), colour++))
+                                 : NumberLines({moves});
+  }
+  return files;
+}
+
+std::vector<CellView> NetRows(const EmulatedScreen& screen) {
+  std::vector<CellView> cells;
+  for (int row = kFirstNetRow; row <= kLastNetRow; ++row) {
+    for (int column = 1; column <= screen.columns(); ++column) {
+      cells.push_back(screen.Cell(column, row));
+    }
+  }
+  return cells;
+}
+
+// "Runtime error 002 at 1001:0010!": the error number in three digits, the
+// place of the failed step in hexadecimal.
+std::regex ReportPattern(int number) {
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%03d", number);
+  return std::regex(std::string("Runtime error ") + digits + " at [0-9A-F]{4}:[0-9A-F]{4}!");
+}
+
+// The screen's text holds these lines and, at column 1 of its row, the
+// report of that error, and nothing else.
+::testing::AssertionResult ShowsReportUnder(const EmulatedScreen& screen,
+                                            std::span<const TextLine> lines, int row, int number) {
+  std::string report = screen.Row(row);
+  report.erase(report.find_last_not_of(' ') + 1);
+  if (!std::regex_match(report, ReportPattern(number))) {
+    return ::testing::AssertionFailure() << "row " << row << " reads \"" << report << "\", not the "
+                                         << "report of error " << number << "; the screen:\n"
+                                         << screen.Text();
+  }
+  std::vector<std::string> rows(static_cast<std::size_t>(screen.rows()));
+  for (const TextLine& line : lines) {
+    std::string& text = rows[static_cast<std::size_t>(line.row - 1)];
+    text.resize(static_cast<std::size_t>(line.column - 1), ' ');
+    text += line.text;
+  }
+  rows[static_cast<std::size_t>(row - 1)] = report;
+  std::string expected;
+  for (const std::string& text : rows) {
+    expected += text + '\n';
+  }
+  if (screen.Text() != expected) {
+    return ::testing::AssertionFailure() << "the screen:\n"
+                                         << screen.Text() << "should read:\n"
+                                         << expected;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+using SaveAndLoad = PlayingGame;
+
+TEST_F(SaveAndLoad, SavedGameComesBackInANewRunAndPlaysOnFromItsCount) {
+  ASSERT_TRUE(StartNewGame(3)) << ShowsANet(screen(), 3).message();
+  session().Type("yeh");  // three moves of one each
+  const std::optional<Net> played = NetAfterKeys(3);
+  ASSERT_TRUE(played) << ShowsANet(screen(), 3).message();
+  const std::vector<CellView> left = NetRows(screen());
+  ASSERT_TRUE(LeaveGame('a'));
+  session().Type("\x1b");
+  ASSERT_EQ(EndAndCheckRestored(), ExitStatus::Exited(0));
+
+  // Each face a file of its own, one cell a line row by row; then the count.
+  EXPECT_EQ(directory().Names(), SortedPositionFileNames(3));
+  for (const PositionFile& file : PositionFiles(3)) {
+    EXPECT_EQ(directory().Read(file.name),
+              NumberLines(file.face ? played->face(*file.face) : std::vector<int>{3}))
+        << file.name;
+  }
+
+  ASSERT_TRUE(StartAgain());
+  ASSERT_TRUE(Press("l", kLoadMenuScreen));
+  session().Type("t");
+  ASSERT_EQ(WaitForNet(3), played);
+  EXPECT_TRUE(NetRows(screen()) == left) << screen().Text();
+
+  // No new game in this run: every scramble count is still 0, one press each.
+  session().Type("y");
+  const std::optional<std::vector<HintStep>> steps = OpenHint(3);
+  ASSERT_TRUE(steps) << screen().Text();
+  for (const HintStep& step : *steps) {
+    EXPECT_EQ(step.presses, 1) << step.key;
+  }
+  session().Type("\r");
+  ASSERT_TRUE(WaitForNet(3)) << ShowsANet(screen(), 3).message();
+  ASSERT_TRUE(LeaveGame('a'));
+  EXPECT_EQ(directory().Read("t3.txt"), "4\r\n");
+  EXPECT_EQ(directory().Names(), SortedPositionFileNames(3));
+  session().Type("\x1b");
+  EXPECT_EQ(EndAndCheckRestored(), ExitStatus::Exited(0));
+}
+
+TEST_F(SaveAndLoad, LoadedNumbersGoToTheirFacesAndShowOnTheirLowThreeBits) {
+  const std::map<NetFace, std::vector<int>> faces{
+      {NetFace::Front, {0, 7, 8, 9, 15, 16, -1, -8, 99}},
+      {NetFace::Right, {21, 22, 23, 24, 25, 26, 27, 28, 29}},
+      {NetFace::Back, {31, 32, 33, 34, 35, 36, 37, 38, 39}},
+      {NetFace::Left, {41, 42, 43, 44, 45, 46, 47, 48, 49}},
+      {NetFace::Top, {51, 52, 53, 54, 55, 56, 57, 58, 59}},
+      {NetFace::Bottom, {-11, -12, -13, -14, -15, -16, -17, -18, -19}},
+  };
+  Net expected{3, {}};
+  for (const PositionFile& file : PositionFiles(3)) {
+    if (file.face) {
+      expected.face(*file.face) = faces.at(*file.face);
+      directory().Write(file.name, NumberLines(faces.at(*file.face)));
+    } else {
+      directory().Write(file.name, NumberLines({0}));
+    }
+  }
+  const FileContents before = ReadAll(directory());
+
+  ASSERT_TRUE(Press("l", kLoadMenuScreen));
+  session().Type("t");
+  ASSERT_TRUE(session().WaitUntil([&] { return ShowingNet(screen(), 3); }))
+      << ShowsANet(screen(), 3).message();
+  EXPECT_TRUE(ShowsNet(screen(), expected));
+  ASSERT_TRUE(LeaveGame('k'));
+  EXPECT_EQ(ReadAll(directory()), before) << "a load changed the files";
+}
+
+// A solved position congratulates at once with its own count; with no new
+// game in the run the remark shows up to 6 moves (3x3) or 4 (2x2).
+struct SolvedPosition {
+  std::string name;
+  int size;
+  int moves;
+  bool remark;
+
+  friend void PrintTo(const SolvedPosition& position, std::ostream* out) { *out << position.name; }
+};
+
+class LoadingASolvedPosition : public PlayingGameWith<SolvedPosition> {};
+
+TEST_P(LoadingASolvedPosition, CongratulatesAtOnceWithTheSavedCount) {
+  const SolvedPosition& position = GetParam();
+  // What follows the values a load reads is never looked at, nor rewritten
+  // when the game is left without saving.
+  FileContents files = SolvedSet(position.size, position.moves);
+  for (auto& [name, bytes] : files) {
+    bytes += "written by hand\r\n";
+  }
+  WriteAll(directory(), files);
+
+  ASSERT_TRUE(Press("l", kLoadMenuScreen));
+  const CongratulationScreen solved(position.moves, position.remark);
+  ASSERT_TRUE(Press(position.size == 2 ? "l" : "t", solved.lines()));
+  ASSERT_TRUE(LeaveGame('\x1b'));
+  EXPECT_EQ(ReadAll(directory()), files);
+  session().Type("\x1b");
+  EXPECT_EQ(EndAndCheckRestored(), ExitStatus::Exited(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSizes, LoadingASolvedPosition,
+                         ::testing::Values(SolvedPosition{"HardInSeventeen", 3, 17, false},
+                                           SolvedPosition{"HardInSix", 3, 6, true},
+                                           SolvedPosition{"HardInSeven", 3, 7, false},
+                                           SolvedPosition{"EasyInFour", 2, 4, true},
+                                           SolvedPosition{"EasyInFive", 2, 5, false}),
+                         CaseName{});
+
+// A load that cannot read its set ends the program under the load menu.
+struct BrokenSet {
+  std::string name;
+  FileContents files;
+  char size;  // the key at the load menu
+  int status;
+
+  friend void PrintTo(const BrokenSet& set, std::ostream* out) { *out << set.name; }
+};
+
+FileContents Without(FileContents files, const std::string& name) {
+  files.erase(name);
+  return files;
+}
+
+FileContents With(FileContents files, const std::string& name, const std::string& bytes) {
+  files[name] = bytes;
+  return files;
+}
+
+class LoadingABrokenSet : public PlayingGameWith<BrokenSet> {};
+
+TEST_P(LoadingABrokenSet, EndsWithItsErrorReportedUnderTheLoadMenu) {
+  const BrokenSet& set = GetParam();
+  WriteAll(directory(), set.files);
+
+  ASSERT_TRUE(Press("l", kLoadMenuScreen));
+  session().Type(std::string(1, set.size));
+  EXPECT_EQ(EndAndCheckRestored(), ExitStatus::Exited(set.status));
+  EXPECT_TRUE(ShowsReportUnder(screen(), kLoadMenuScreen, kLoadReportRow, set.status));
+  EXPECT_EQ(screen().Cursor(), (Position{1, kLoadReportRow + 1}));
+  EXPECT_EQ(ReadAll(directory()), set.files) << "a load changed the files";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MissingOrDamaged, LoadingABrokenSet,
+    ::testing::Values(BrokenSet{"NoFilesAtAll", {}, 't', 2},
+                      BrokenSet{"MoveCountMissing", Without(SolvedSet(3, 0), "t3.txt"), 't', 2},
+                      BrokenSet{"EasyFrontMissing", Without(SolvedSet(2, 0), "ps2.txt"), 'l', 2},
+                      BrokenSet{"OnlyTheOtherSize", SolvedSet(2, 0), 't', 2},
+                      BrokenSet{"FaceFileHoldsText",
+                                With(SolvedSet(3, 0), "z3.txt", "1\r\nabc\r\n1\r\n"), 't', 106},
+                      BrokenSet{"MoveCountHoldsText", With(SolvedSet(2, 0), "t2.txt", "abc\r\n"),
+                                'l', 106}),
+    CaseName{});
+
+// Standard output in a file: the report goes there, not onto the screen.
+class LoadingWithOutputInAFile : public PlayingGame {
+ protected:
+  SessionOptions Options() const override {
+    SessionOptions options = PlayingGame::Options();
+    options.standardOutput = output_.PathOf("stdout");
+    return options;
+  }
+
+  ScratchDirectory output_;
+};
+
+TEST_F(LoadingWithOutputInAFile, WritesTheReportToTheFileOnly) {
+  ASSERT_TRUE(Press("l", kLoadMenuScreen));
+  session().Type("t");
+  EXPECT_EQ(EndAndCheckRestored(), ExitStatus::Exited(2));
+  const std::string report = output_.Read("stdout");
+  ASSERT_GE(report.size(), 2u);
+  EXPECT_EQ(report.substr(report.size() - 2), "\r\n");
+  EXPECT_TRUE(std::regex_match(report.substr(0, report.size() - 2), ReportPattern(2))) << report;
+  EXPECT_TRUE(ShowsOnly(screen(), kLoadMenuScreen));
+}
+
+// A save that cannot write one of its files ends the program under the save
+// question and leaves the set as the last save left it.
+struct BlockedFile {
+  std::string name;
+  std::string file;  // a directory stands in its place
+
+  friend void PrintTo(const BlockedFile& blocked, std::ostream* out) { *out << blocked.name; }
+};
+
+class SavingPastABlockedFile : public PlayingGameWith<BlockedFile> {};
+
+TEST_P(SavingPastABlockedFile, EndsWithErrorFiveAndKeepsTheOldSet) {
+  const std::string& blocked = GetParam().file;
+  // A size never played saves as the all-zero cube.
+  ASSERT_TRUE(Press("s", kSaveMenuScreen));
+  ASSERT_TRUE(Press("t", kSaveQuestionScreen));
+  ASSERT_TRUE(Press("a", kMainMenuScreen));
+  ASSERT_EQ(directory().Names(), SortedPositionFileNames(3));
+  for (const PositionFile& file : PositionFiles(3)) {
+    EXPECT_EQ(directory().Read(file.name), NumberLines(std::vector<int>(file.face ? 9 : 1, 0)))
+        << file.name;
+  }
+  directory().Remove(blocked);
+  directory().MakeDirectory(blocked);
+  const FileContents saved = ReadAll(directory());
+
+  ASSERT_TRUE(StartNewGame(3)) << ShowsANet(screen(), 3).message();
+  session().Type("y");
+  ASSERT_TRUE(NetAfterKeys(3));
+  ASSERT_TRUE(Press("\x1b", kSaveQuestionScreen));
+  session().Type("a");
+  EXPECT_EQ(EndAndCheckRestored(), ExitStatus::Exited(5));
+  EXPECT_TRUE(ShowsReportUnder(screen(), kSaveQuestionScreen, kSaveReportRow, 5));
+  EXPECT_EQ(ReadAll(directory()), saved) << "the failed save changed the set or left files behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(DirectoryInTheWay, SavingPastABlockedFile,
+                         ::testing::Values(BlockedFile{"BottomFace", "d3.txt"},
+                                           BlockedFile{"MoveCount", "t3.txt"}),
+                         CaseName{});
+
+}  // namespace
+}  // namespace kocka::e2e
