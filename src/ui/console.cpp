@@ -112,7 +112,7 @@ void Console::LineEnd() {
   NextRow();
 }
 
-char Console::WaitKey() {
+char Console::ReadKey() {
   CheckBreak();
   device_.Show(screen_);
   const std::optional<unsigned char> key = device_.ReadKey();
@@ -120,10 +120,6 @@ char Console::WaitKey() {
     Break();
   }
   return static_cast<char>(*key);
-}
-
-char Console::ReadKey() {
-  return WaitKey();
 }
 
 std::string Console::ReadLine() {
@@ -147,13 +143,13 @@ std::string Console::ReadLine() {
   };
 
   while (true) {
-    const auto key = static_cast<unsigned char>(WaitKey());
+    const auto key = static_cast<unsigned char>(ReadKey());
     if (key == kEnter) {
       LineEnd();
       return text;
     }
     if (key == kNoCharacter) {
-      WaitKey();  // the scan code of a key without a character
+      ReadKey();  // the scan code of a key without a character
     } else if (key == kBackspace) {
       if (!text.empty()) {
         erase_last();

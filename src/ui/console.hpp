@@ -47,7 +47,6 @@ class Console {
   void Put(unsigned char ch);
   void NextRow();
   void Scroll();
-  char WaitKey();
   Cell Blank() const;
 
   ConsoleDevice& device_;

@@ -15,27 +15,29 @@ namespace {
 
 constexpr char kHintKey = '-';
 
-constexpr TextLine kDashesBelow{25, 12, " - - - - - - - - - - - - - -"};
-constexpr TextLine kDashesAbove{25, 10, "- - - - - - - - - - - - - - "};
-constexpr TextLine kRemark[]{
-    {15, 15, "Zvladli ste to v najmensom moznom pocte tahov!"},
-    {15, 16, "Bud ste macher, alebo ste podvadzali..."},
+// The congratulation in the order it is written; the count line goes between
+// the two dashed lines, the remark only when the moves were few enough.
+constexpr std::array kDashesBelow{TextLine{25, 12, " - - - - - - - - - - - - - -"}};
+constexpr std::array kDashesAbove{TextLine{25, 10, "- - - - - - - - - - - - - - "}};
+constexpr std::array kRemark{
+    TextLine{15, 15, "Zvladli ste to v najmensom moznom pocte tahov!"},
+    TextLine{15, 16, "Bud ste macher, alebo ste podvadzali..."},
 };
-constexpr TextLine kPressEsc{25, 20, "Pre koniec stlacte ESC."};
+constexpr std::array kPressEsc{TextLine{25, 20, "Pre koniec stlacte ESC."}};
 
 void Congratulation(Game& game, int size) {
   Console& console = game.console;
-  DrawLines(console, std::span(&kDashesBelow, 1));
+  DrawLines(console, kDashesBelow);
   console.GoTo(12, 11);
   console.WriteText("Gratulujem.Poskladali ste fenorovu kocku na ");
   console.WriteNumber(game.Cube(size).moveCount, 0);
   console.WriteText(" tahov.");
   console.LineEnd();
-  DrawLines(console, std::span(&kDashesAbove, 1));
+  DrawLines(console, kDashesAbove);
   if (WithinScrambleMoves(game, size)) {
     DrawLines(console, kRemark);
   }
-  DrawLines(console, std::span(&kPressEsc, 1));
+  DrawLines(console, kPressEsc);
 }
 
 }  // namespace
