@@ -176,14 +176,17 @@ bool WindowSize(int fd, int& columns, int& rows) {
 }  // namespace
 
 std::unique_ptr<Terminal> Terminal::Open(std::string& error) {
+  const auto no_terminal = [&error] {
+    error = std::string("no terminal to play on (/dev/tty: ") + std::strerror(errno) + ")";
+  };
   const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    error = std::string("no terminal to play on (/dev/tty: ") + std::strerror(errno) + ")";
+    no_terminal();
     return nullptr;
   }
   termios saved{};
   if (!isatty(fd) || tcgetattr(fd, &saved) != 0) {
-    error = std::string("no terminal to play on (/dev/tty: ") + std::strerror(errno) + ")";
+    no_terminal();
     close(fd);
     return nullptr;
   }
