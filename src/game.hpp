@@ -9,8 +9,6 @@
 
 namespace kocka {
 
-inline constexpr char kEscapeKey = 27;
-
 struct Game {
   Game(Console& console_, RandomSource& random_, FileSystem& files_)
       : console(console_), random(random_), files(files_) {}

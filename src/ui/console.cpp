@@ -5,17 +5,9 @@
 #include <vector>
 
 #include "program_exit.hpp"
+#include "ui/key_codes.hpp"
 
 namespace kocka {
-
-namespace {
-
-constexpr unsigned char kEnter = 13;
-constexpr unsigned char kBackspace = 8;
-constexpr unsigned char kEscape = 27;
-constexpr unsigned char kNoCharacter = 0;
-
-}  // namespace
 
 Console::Console(int columns, int rows, ConsoleDevice& device)
     : device_(device), screen_(columns, rows) {}

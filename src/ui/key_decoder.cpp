@@ -3,12 +3,12 @@
 #include <array>
 #include <string_view>
 
+#include "ui/key_codes.hpp"
+
 namespace kocka {
 
 namespace {
 
-constexpr unsigned char kEscape = 27;
-constexpr unsigned char kBackspace = 8;
 constexpr unsigned char kUnknown = '?';
 
 // A key that a terminal sends as CSI or SS3 with a final byte and, for "~"

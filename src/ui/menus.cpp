@@ -4,6 +4,7 @@
 
 #include "cube/new_game.hpp"
 #include "save/save_load_dialogs.hpp"
+#include "ui/key_codes.hpp"
 #include "ui/play_loop.hpp"
 #include "ui/text_lines.hpp"
 
@@ -88,7 +89,7 @@ void MainMenu(Game& game) {
       default:
         break;
     }
-  } while (game.lastKey != kEscapeKey);
+  } while (game.lastKey != kEscape);
 }
 
 void SizePrompt(Game& game) {
@@ -108,7 +109,7 @@ void ControlsScreen(Game& game) {
   DrawLines(game.console, kControls);
   game.console.LineEnd();
   game.lastKey = game.console.ReadKey();
-  if (game.lastKey == kEscapeKey) {
+  if (game.lastKey == kEscape) {
     game.lastKey = '[';
   }
 }

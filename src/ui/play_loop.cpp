@@ -7,6 +7,7 @@
 #include "cube/new_game.hpp"
 #include "save/save_load_dialogs.hpp"
 #include "ui/cube_screen.hpp"
+#include "ui/key_codes.hpp"
 #include "ui/text_lines.hpp"
 
 namespace kocka {
@@ -64,10 +65,10 @@ void PlayLoop(Game& game, int size) {
     game.lastKey = console.ReadKey();
     if (game.lastKey == kHintKey) {
       HintScreen(game, size);
-    } else if (game.lastKey != kEscapeKey) {
+    } else if (game.lastKey != kEscape) {
       PlayKey(cube, game.lastKey);
     }
-  } while (game.lastKey != kEscapeKey);
+  } while (game.lastKey != kEscape);
   SaveConfirm(game, size);
 }
 

@@ -2,18 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cube/key_moves.hpp"
 #include "program_exit.hpp"
 #include "support/game_fixture.hpp"
+#include "support/program_exit_capture.hpp"
 #include "support/screen_text.hpp"
 #include "ui/menus.hpp"
 
 namespace kocka {
 namespace {
 
+using testing::ExitOf;
 using testing::Picture;
 using testing::Placed;
 using testing::ScreenText;
@@ -153,13 +156,10 @@ TEST_F(DialogsTest, AGameEndsWithTheOfferToSaveIt) {
 
 TEST_F(DialogsTest, LoadingAMissingSetEndsWithErrorTwoUnderTheLoadMenu) {
   device.AddKeys("lt");
-  try {
-    RunProgram(game);
-    FAIL() << "the load went on without its files";
-  } catch (const ProgramExit& exit) {
-    EXPECT_EQ(exit.status, 2);
-    EXPECT_EQ(exit.report.rfind("Runtime error 002 at ", 0), 0U) << exit.report;
-  }
+  const std::optional<ProgramExit> exit = ExitOf([&] { RunProgram(game); });
+  ASSERT_TRUE(exit) << "the load went on without its files";
+  EXPECT_EQ(exit->status, 2);
+  EXPECT_EQ(exit->report.rfind("Runtime error 002 at ", 0), 0U) << exit->report;
   EXPECT_EQ(ScreenText(screen()), Picture(80, 50, kLoadMenu));
   EXPECT_EQ(screen().cursorColumn, 1);
   EXPECT_EQ(screen().cursorRow, 30);

@@ -3,17 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 
 #include "program_exit.hpp"
+#include "support/program_exit_capture.hpp"
 #include "support/screen_text.hpp"
 #include "support/scripted_device.hpp"
 
 namespace kocka {
 namespace {
 
+using testing::ExitOf;
 using testing::RowText;
 using testing::ScriptedDevice;
 using testing::TextAt;
@@ -210,12 +213,9 @@ TEST_F(ConsoleTest, BreakShowsCaretCAndEndsWith255) {
   device.BreakAfter(1);
   console.GoTo(10, 20);
   EXPECT_EQ(console.ReadKey(), 'a');
-  try {
-    console.WriteText("never");
-    FAIL() << "the write went on after the break";
-  } catch (const ProgramExit& exit) {
-    EXPECT_EQ(exit.status, 255);
-  }
+  const std::optional<ProgramExit> exit = ExitOf([&] { console.WriteText("never"); });
+  ASSERT_TRUE(exit) << "the write went on after the break";
+  EXPECT_EQ(exit->status, 255);
   EXPECT_EQ(TextAt(screen(), 10, 20, 5), "^C   ");
   ExpectCursor(1, 21);
 }

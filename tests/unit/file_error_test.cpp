@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <functional>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -17,10 +18,12 @@
 #include "save/position_files.hpp"
 #include "support/game_with_files.hpp"
 #include "support/memory_file_system.hpp"
+#include "support/program_exit_capture.hpp"
 
 namespace kocka {
 namespace {
 
+using testing::ExitOf;
 using testing::FileCall;
 using testing::GameWithFiles;
 using testing::MemoryFileSystem;
@@ -38,13 +41,11 @@ TEST(FileErrorStop, ReportsNumberAndLocationAndExitsWithTheNumber) {
       Case{106, {0xFFFF, 0x0a0b}, "Runtime error 106 at FFFF:0A0B!\r\n"},
   };
   for (const Case& test : cases) {
-    try {
-      FileErrorStop(test.number, test.location);
-      FAIL() << "FileErrorStop returned";
-    } catch (const ProgramExit& exit) {
-      EXPECT_EQ(exit.status, test.number);
-      EXPECT_EQ(exit.report, test.report);
-    }
+    const std::optional<ProgramExit> exit =
+        ExitOf([&] { FileErrorStop(test.number, test.location); });
+    ASSERT_TRUE(exit) << "FileErrorStop returned";
+    EXPECT_EQ(exit->status, test.number);
+    EXPECT_EQ(exit->report, test.report);
   }
 }
 
@@ -64,10 +65,8 @@ std::string ReportOf(FileCall call, int nth, const std::function<void(Game&)>& o
   PutTwoByTwoSet(files);
   files.Fail(call, nth, EIO);
   GameWithFiles setup(files);
-  try {
-    operation(setup.game);
-  } catch (const ProgramExit& exit) {
-    return exit.report;
+  if (const std::optional<ProgramExit> exit = ExitOf([&] { operation(setup.game); })) {
+    return exit->report;
   }
   ADD_FAILURE() << "no step failed for call " << static_cast<int>(call) << " number " << nth;
   return {};

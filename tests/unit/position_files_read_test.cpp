@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,11 +16,14 @@
 #include "save/position_files.hpp"
 #include "support/game_with_files.hpp"
 #include "support/memory_file_system.hpp"
+#include "support/program_exit_capture.hpp"
 
 namespace kocka {
 namespace {
 
 using namespace std::string_view_literals;
+using testing::ExitOf;
+using testing::ExitStatusOf;
 using testing::FileCall;
 using testing::GameWithFiles;
 using testing::MemoryFileSystem;
@@ -67,12 +71,7 @@ Cells Uniform(ColourCode code) {
 
 // Loads the set and gives the error number it stopped with, or 0.
 int Load(Game& game, int size) {
-  try {
-    ReadPositionFiles(game, size);
-    return 0;
-  } catch (const ProgramExit& exit) {
-    return exit.status;
-  }
+  return ExitStatusOf([&] { ReadPositionFiles(game, size); });
 }
 
 struct ReadCase {
@@ -221,13 +220,10 @@ TEST(ReadPositionFiles, MissingFirstFileStopsBeforeAnyOtherIsOpened) {
   PutTwoByTwoSet(files);
   files.Remove("ps2.txt");
   GameWithFiles setup(files);
-  try {
-    ReadPositionFiles(setup.game, 2);
-    FAIL() << "the load went through";
-  } catch (const ProgramExit& exit) {
-    EXPECT_EQ(exit.status, 2);
-    EXPECT_TRUE(exit.report.starts_with("Runtime error 002 at ")) << exit.report;
-  }
+  const std::optional<ProgramExit> exit = ExitOf([&] { ReadPositionFiles(setup.game, 2); });
+  ASSERT_TRUE(exit) << "the load went through";
+  EXPECT_EQ(exit->status, 2);
+  EXPECT_TRUE(exit->report.starts_with("Runtime error 002 at ")) << exit->report;
   EXPECT_EQ(OpensOf(files), std::vector<std::string>{"ps2.txt"});
 }
 

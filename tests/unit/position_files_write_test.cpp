@@ -15,10 +15,12 @@
 #include "save/position_files.hpp"
 #include "support/game_with_files.hpp"
 #include "support/memory_file_system.hpp"
+#include "support/program_exit_capture.hpp"
 
 namespace kocka {
 namespace {
 
+using testing::ExitStatusOf;
 using testing::FileCall;
 using testing::GameWithFiles;
 using testing::MemoryFileSystem;
@@ -36,12 +38,7 @@ std::string Repeat(std::string_view line, int times) {
 
 // Saves and gives the error number it stopped with, or 0.
 int Save(Game& game, int size) {
-  try {
-    WritePositionFiles(game, size);
-    return 0;
-  } catch (const ProgramExit& exit) {
-    return exit.status;
-  }
+  return ExitStatusOf([&] { WritePositionFiles(game, size); });
 }
 
 std::vector<std::string> CallsStartingWith(const MemoryFileSystem& files, std::string_view word) {

@@ -16,11 +16,13 @@
 #include "save/position_files.hpp"
 #include "support/failing_file_system.hpp"
 #include "support/game_with_files.hpp"
+#include "support/program_exit_capture.hpp"
 
 namespace kocka {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ExitStatusOf;
 using testing::FailingFileSystem;
 using testing::FileCall;
 using testing::GameWithFiles;
@@ -57,20 +59,10 @@ class PosixFiles : public ::testing::Test {
     return static_cast<unsigned>(status.st_mode & 0777);
   }
   static int Save(Game& game, int size) {
-    try {
-      WritePositionFiles(game, size);
-      return 0;
-    } catch (const ProgramExit& exit) {
-      return exit.status;
-    }
+    return ExitStatusOf([&] { WritePositionFiles(game, size); });
   }
   static int Load(Game& game, int size) {
-    try {
-      ReadPositionFiles(game, size);
-      return 0;
-    } catch (const ProgramExit& exit) {
-      return exit.status;
-    }
+    return ExitStatusOf([&] { ReadPositionFiles(game, size); });
   }
 
   const std::set<std::string> kSet2{"ps2.txt", "p2.txt", "z2.txt", "l2.txt",
