@@ -8,8 +8,10 @@
 
 #include "cube/key_moves.hpp"
 #include "cube/new_game.hpp"
+#include "cube/random_source.hpp"
 #include "game.hpp"
 #include "save/file_system.hpp"
+#include "ui/console.hpp"
 #include "ui/play_loop.hpp"
 #include "ui/screen_renderer.hpp"
 
@@ -90,7 +92,7 @@ inline void PlayOneGame(int size, RenderingDevice& device) {
   Game game(console, random, files);
   console.SetTextColour(15);
   console.SetBackgroundColour(0);
-  NewGame(game, size);
+  NewGame(game.Cube(size), game.random, game.scrambleCounts);
   game.Cube(size).moveCount = 0;
   PlayLoop(game, size);
 }

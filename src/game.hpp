@@ -3,11 +3,13 @@
 // last key read by any screen, and the devices that the screens use.
 
 #include "cube/cube_state.hpp"
-#include "cube/random_source.hpp"
-#include "save/file_system.hpp"
-#include "ui/console.hpp"
+#include "cube/new_game.hpp"
 
 namespace kocka {
+
+class Console;
+class FileSystem;
+class RandomSource;
 
 struct Game {
   Game(Console& console_, RandomSource& random_, FileSystem& files_)

@@ -8,9 +8,10 @@
 #include <optional>
 #include <string>
 
-#include "cube/new_game.hpp"
+#include "cube/random_source.hpp"
 #include "game.hpp"
 #include "save/file_system.hpp"
+#include "ui/console.hpp"
 #include "ui/menus.hpp"
 
 namespace kocka {

@@ -48,11 +48,6 @@ struct CubeState {
   bool solved = false;
 };
 
-// How often each entry a..f of the last scramble was applied, less one.
-struct ScrambleCounts {
-  std::array<std::int16_t, 6> entry{};
-};
-
 // Signed 16-bit addition that wraps past 32767 to -32768.
 std::int16_t AddWrapping(std::int16_t value, int increment);
 

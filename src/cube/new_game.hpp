@@ -1,17 +1,42 @@
 #pragma once
 // A new game: the cube in its home colours, scrambled by a short random run
-// of key moves that the scramble counts record; and the hint that undoes it.
+// of key moves; the scramble counts record the run, so that it can be undone.
 
-#include "game.hpp"
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "cube/cube_state.hpp"
 
 namespace kocka {
 
-// Fills and scrambles the cube of the size and writes its scramble counts
-// (a..f for 3x3, a..d for 2x2); the move count stays as it is.
-void NewGame(Game& game, int size);
-// Lists the key presses that undo the last scramble and waits for a line.
-void HintScreen(Game& game, int size);
-// How many scramble entries a size uses.
-int ScrambleEntries(int size);
+class RandomSource;
+
+// One entry of the scramble: the key it applies and the key that undoes it.
+struct ScrambleEntry {
+  char key;
+  char undo;
+};
+
+// How often each entry a..f of the last scramble was applied, less one.
+struct ScrambleCounts {
+  std::array<std::int16_t, 6> entry{};
+
+  // How often entry `index` was applied: as often as its undo key is pressed.
+  int Times(std::size_t index) const { return entry[index] + 1; }
+};
+
+// The entries a size uses, in the order they are applied: a..f for the 3x3
+// cube, a..d for the 2x2 cube.
+std::span<const ScrambleEntry> ScrambleEntries(int size);
+
+// Fills the cube with its home colours and scrambles it, drawing each entry's
+// count from the random source once it is seeded; entries the size does not
+// use keep their counts, and the move count stays as it is.
+void NewGame(CubeState& cube, RandomSource& random, ScrambleCounts& counts);
+
+// How many key moves the last scramble of that size made.
+int ScrambleMoves(const ScrambleCounts& counts, int size);
 
 }  // namespace kocka

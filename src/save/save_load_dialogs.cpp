@@ -3,6 +3,7 @@
 #include <array>
 
 #include "save/position_files.hpp"
+#include "ui/console.hpp"
 #include "ui/play_loop.hpp"
 #include "ui/text_lines.hpp"
 

@@ -4,6 +4,7 @@
 
 #include "cube/new_game.hpp"
 #include "save/save_load_dialogs.hpp"
+#include "ui/console.hpp"
 #include "ui/key_codes.hpp"
 #include "ui/play_loop.hpp"
 #include "ui/text_lines.hpp"
@@ -98,7 +99,7 @@ void SizePrompt(Game& game) {
   game.lastKey = game.console.ReadKey();
   if (game.lastKey == '2' || game.lastKey == '3') {
     const int size = game.lastKey - '0';
-    NewGame(game, size);
+    NewGame(game.Cube(size), game.random, game.scrambleCounts);
     game.Cube(size).moveCount = 0;
     PlayLoop(game, size);
   }

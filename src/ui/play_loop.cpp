@@ -1,12 +1,13 @@
 #include "ui/play_loop.hpp"
 
 #include <array>
-#include <numeric>
 
 #include "cube/key_moves.hpp"
 #include "cube/new_game.hpp"
 #include "save/save_load_dialogs.hpp"
+#include "ui/console.hpp"
 #include "ui/cube_screen.hpp"
+#include "ui/hint_screen.hpp"
 #include "ui/key_codes.hpp"
 #include "ui/text_lines.hpp"
 
@@ -44,12 +45,7 @@ void Congratulation(Game& game, int size) {
 }  // namespace
 
 bool WithinScrambleMoves(const Game& game, int size) {
-  // A scramble applies each entry's key move entry + 1 times.
-  const auto& entries = game.scrambleCounts.entry;
-  const int scramble_moves =
-      std::accumulate(entries.begin(), entries.begin() + ScrambleEntries(size), 0) +
-      ScrambleEntries(size);
-  return game.Cube(size).moveCount < scramble_moves + 1;
+  return game.Cube(size).moveCount <= ScrambleMoves(game.scrambleCounts, size);
 }
 
 void PlayLoop(Game& game, int size) {
@@ -64,7 +60,7 @@ void PlayLoop(Game& game, int size) {
     }
     game.lastKey = console.ReadKey();
     if (game.lastKey == kHintKey) {
-      HintScreen(game, size);
+      HintScreen(console, game.scrambleCounts, size);
     } else if (game.lastKey != kEscape) {
       PlayKey(cube, game.lastKey);
     }

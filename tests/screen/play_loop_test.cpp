@@ -142,7 +142,7 @@ TEST_F(PlayLoopTest, KeysOutsideTheTableOnlyRedraw) {
   // In a 2x2 game the 3x3-only keys are outside the table too.
   const std::string keys = std::string("Y5 \r\0HnxbtA[", 13);
   random.SetDraws({1, 1, 1, 1});
-  NewGame(game, 2);
+  NewGame(game.cube2, random, game.scrambleCounts);
   game.cube2.moveCount = 0;
   const CubeState before = game.cube2;
   Play(2, keys + "\x1b");
@@ -205,6 +205,20 @@ TEST_F(PlayLoopTest, NewGameStartsTheCountAtZeroAndGoesBackToTheMenu) {
   EXPECT_EQ(random.seeds(), 1);
   const Screen& back = device.frames().back();
   EXPECT_EQ(TextAt(back, 25, 11, 28), "Vitajte v hre FENOROVA kocka");
+}
+
+TEST_F(PlayLoopTest, NewGameOfOneSizeLeavesTheOtherCubeAlone) {
+  for (int size : {2, 3}) {
+    testing::ScriptedGame run("n" + std::to_string(size) + "\x1bk\x1b");
+    CubeState& other = run.game.Cube(5 - size);
+    FillHomeColours(other);
+    other.moveCount = 7;
+    const CubeState before = other;
+    EXPECT_EQ(RunProgram(run.game), 0);
+    EXPECT_EQ(other.faces, before.faces) << "a new game of size " << size;
+    EXPECT_EQ(other.moveCount, 7) << "a new game of size " << size;
+    EXPECT_FALSE(CheckSolved(run.game.Cube(size))) << "a new game of size " << size;
+  }
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
-#include "cube/new_game.hpp"
+#include "ui/hint_screen.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "cube/key_moves.hpp"
+#include "cube/new_game.hpp"
 #include "support/game_fixture.hpp"
 #include "support/screen_text.hpp"
 #include "ui/play_loop.hpp"
@@ -16,63 +16,11 @@ namespace {
 using testing::ScreenText;
 using testing::TextAt;
 
-class NewGameTest : public testing::GameTest {};
-
-TEST_F(NewGameTest, ScrambleAppliesEachEntryItsCountPlusOneTimes) {
-  struct Case {
-    int size;
-    std::vector<int> draws;
-    std::string keys;  // the same scramble pressed as keys
-  };
-  const std::vector<Case> cases{
-      {3, {0, 2, 1, 0, 2, 1}, "cyyyvvhbbbnn"},
-      {3, {0, 0, 0, 0, 0, 0}, "cyvhbn"},
-      {3, {2, 2, 2, 2, 2, 2}, "cccyyyvvvhhhbbbnnn"},
-      {2, {1, 0, 2, 1}, "ccyvvvhh"},
-  };
-  for (const Case& c : cases) {
-    random.SetDraws(c.draws);
-    game.Cube(c.size).moveCount = 5;
-    NewGame(game, c.size);
-    CubeState expected(c.size);
-    FillHomeColours(expected);
-    for (char key : c.keys) {
-      PlayKey(expected, key);
-    }
-    EXPECT_EQ(game.Cube(c.size).faces, expected.faces) << c.keys;
-    EXPECT_EQ(game.Cube(c.size).moveCount, 5);  // the scramble costs nothing
-    for (std::size_t entry = 0; entry < c.draws.size(); ++entry) {
-      EXPECT_EQ(game.scrambleCounts.entry[entry], c.draws[entry]);
-    }
-  }
-}
-
-TEST_F(NewGameTest, EachGameStartsAgainFromTheHomeColoursWithAFreshSeed) {
-  random.SetDraws({1, 2, 0, 1, 2, 0});
-  NewGame(game, 3);
-  const CubeState first = game.cube3;
-  random.SetDraws({1, 2, 0, 1, 2, 0});
-  NewGame(game, 3);
-  EXPECT_EQ(game.cube3.faces, first.faces);
-  EXPECT_EQ(random.seeds(), 2);
-}
-
-TEST_F(NewGameTest, TwoByTwoGameLeavesTheOtherCubeAndEntriesEAndFAlone) {
-  random.SetDraws({2, 2, 2, 2, 1, 0});
-  NewGame(game, 3);
-  const CubeState three = game.cube3;
-  random.SetDraws({0, 1, 0, 1});
-  NewGame(game, 2);
-  EXPECT_EQ(random.drawsTaken(), 4U);
-  EXPECT_EQ(game.cube3.faces, three.faces);
-  EXPECT_EQ(game.scrambleCounts.entry, (std::array<std::int16_t, 6>{0, 1, 0, 1, 1, 0}));
-}
-
 class HintTest : public testing::GameTest {
  protected:
   std::string ShowHint(int size, const std::string& typed = "\r") {
     device.AddKeys(typed);
-    HintScreen(game, size);
+    HintScreen(console, game.scrambleCounts, size);
     return ScreenText(screen());
   }
 };
@@ -119,7 +67,7 @@ TEST_F(HintTest, TwoByTwoHintWaitsOnRowNine) {
 TEST_F(HintTest, BeforeAnyNewGameEveryNumberReadsOne) {
   for (int size : {2, 3}) {
     const std::string hint = ShowHint(size);
-    for (int line = 3; line < 3 + ScrambleEntries(size); ++line) {
+    for (int line = 3; line < 3 + static_cast<int>(ScrambleEntries(size).size()); ++line) {
       EXPECT_EQ(TextAt(screen(), 13, line, 1), "1") << "size " << size << " row " << line;
     }
   }
@@ -127,9 +75,9 @@ TEST_F(HintTest, BeforeAnyNewGameEveryNumberReadsOne) {
 
 TEST_F(HintTest, ThreeByThreeHintAfterATwoByTwoGameMixesTheCounts) {
   random.SetDraws({2, 2, 2, 2, 1, 0});
-  NewGame(game, 3);
+  NewGame(game.cube3, random, game.scrambleCounts);
   random.SetDraws({0, 1, 0, 1});
-  NewGame(game, 2);
+  NewGame(game.cube2, random, game.scrambleCounts);
   ShowHint(3);
   const std::vector<std::string> lines{
       "1. Stlacte  1-krat klavesu x",  // f of the earlier 3x3 game
@@ -152,7 +100,7 @@ TEST_F(HintTest, TypedTextIsEchoedAndDiscarded) {
 
 TEST_F(HintTest, EscOnTheHintLineErasesAndStaysInTheGame) {
   random.SetDraws({1, 1, 1, 1, 1, 1});
-  NewGame(game, 3);
+  NewGame(game.cube3, random, game.scrambleCounts);
   device.AddKeys("-ab\x1b");  // the hint, some text, ESC: erased, still waiting
   device.AddKeys("\r");       // Enter ends the hint
   device.AddKeys("\x1bk");    // ESC in the game leaves it, without saving
