@@ -5,11 +5,12 @@
 #include <array>
 #include <cstdint>
 
+#include "support/distinct_cube.hpp"
+
 namespace kocka {
 namespace {
 
-constexpr std::array kAllFaces{FaceId::Front, FaceId::Top,  FaceId::Bottom,
-                               FaceId::Back,  FaceId::Left, FaceId::Right};
+using testing::kAllFaces;
 
 TEST(CubeState, StartsAllZeroAndSolved) {
   for (int size : {2, 3}) {

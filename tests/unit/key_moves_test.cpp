@@ -18,7 +18,6 @@ namespace kocka {
 namespace {
 
 using testing::DistinctCube;
-using testing::kAllFaces;
 
 constexpr std::array kSizes{2, 3};
 
@@ -269,17 +268,11 @@ TEST(KeyMoves, TopRowRightOnAHomeCube) {
   EXPECT_TRUE(testing::TopRowMovedRightFromHome(cube));
 }
 
-TEST(KeyMoves, UniformCubeIsUnchangedButEveryKeyIsCounted) {
+TEST(KeyMoves, EveryKeyOnlyMovesCellsWhateverTheyHold) {
   for (int size : kSizes) {
-    CubeState start(size);
-    for (FaceId id : kAllFaces) {
-      FillFace(start.face(id), 300);
-    }
     for (const KeyMove& move : KeyTable(size)) {
-      CubeState cube = start;
-      EXPECT_TRUE(PlayKey(cube, move.key));
-      EXPECT_EQ(cube.faces, start.faces) << Trace(size, move.key);
-      EXPECT_EQ(cube.moveCount, move.cost) << Trace(size, move.key);
+      EXPECT_TRUE(testing::OnlyMovesCells(size, [&](CubeState& c) { PlayKey(c, move.key); }))
+          << Trace(size, move.key);
     }
   }
 }

@@ -272,36 +272,12 @@ TEST(LayerMoves, RowAndColumnThroughFrontDoNotCommute) {
   EXPECT_EQ(column_first.face(FaceId::Front).at(1, 1), 5);  // Left's, last in
 }
 
-// Nothing narrows or range-checks a cell on its way.
-TEST(LayerMoves, AnyValueTravelsUnchanged) {
-  for (ColourCode value :
-       {ColourCode{0}, ColourCode{-5}, ColourCode{300}, ColourCode{-32768}, ColourCode{32767}}) {
-    CubeState cube(3);
-    FillHomeColours(cube);
-    cube.face(FaceId::Left).at(1, 2) = value;
-    cube.face(FaceId::Back).at(3, 1) = value;
-    cube.face(FaceId::Top).at(1, 1) = value;
-    cube.face(FaceId::Right).at(1, 1) = value;
-    TurnClockwise(cube.face(FaceId::Right));
-    RowRight(cube, 1);
-    ColumnDown(cube, 1);
-    EXPECT_EQ(cube.face(FaceId::Front).at(1, 2), value);
-    EXPECT_EQ(cube.face(FaceId::Top).at(3, 1), value);
-    EXPECT_EQ(cube.face(FaceId::Front).at(1, 1), value);
-    EXPECT_EQ(cube.face(FaceId::Back).at(1, 3), value);
-  }
-}
-
-TEST(LayerMoves, UniformCubeIsUnchangedByEveryPrimitive) {
+// Nothing drops, doubles, narrows or range-checks a cell on its way.
+TEST(LayerMoves, EveryPrimitiveOnlyMovesCellsWhateverTheyHold) {
   for (int size : kSizes) {
-    CubeState start(size);
-    for (FaceId id : kAllFaces) {
-      FillFace(start.face(id), -3);
-    }
     for (const Primitive& primitive : AllPrimitives(size)) {
-      CubeState cube = start;
-      primitive.apply(cube);
-      EXPECT_EQ(cube.faces, start.faces) << "size " << size << ", " << primitive.name;
+      EXPECT_TRUE(testing::OnlyMovesCells(size, primitive.apply))
+          << "size " << size << ", " << primitive.name;
     }
   }
 }
