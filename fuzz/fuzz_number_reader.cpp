@@ -1,6 +1,7 @@
 // Reads every value of arbitrary bytes as a position file would be read:
-// nothing may crash or read outside the input, every read moves forward
-// unless it stops at byte 26, and a plain decimal token reads as its value.
+// nothing may crash or read outside the input, a byte is left unread only
+// where a line ends, every read moves forward unless it stops at byte 26, and
+// a plain decimal token reads as its value.
 
 #include <cstddef>
 #include <cstdint>
@@ -40,16 +41,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const unsigned char> bytes(data, size);
   std::size_t at = 0;
   while (at < bytes.size()) {
-    const kocka::ScannedLine line = kocka::ScanNumberLine(bytes, at);
-    Check(line.next >= at && line.next <= bytes.size());
-    if (!line.value) {
+    // One value as a load reads it: a byte the scanner leaves unread is the
+    // next read's first, and the end of the input is the end of the file.
+    kocka::NumberLineScanner scanner;
+    std::size_t next = at;
+    while (!scanner.finished()) {
+      if (next == bytes.size()) {
+        scanner.EndOfFile();
+        Check(scanner.finished());
+      } else if (scanner.Offer(bytes[next])) {
+        ++next;
+      } else {
+        Check(scanner.finished());  // a byte is left unread only at the end of a line
+      }
+    }
+    if (!scanner.value()) {
       break;  // not a number: the load stops here
     }
-    if (line.next == at) {
+    if (next == at) {
       Check(bytes[at] == 26);  // only byte 26 holds every later read in place
       break;
     }
-    at = line.next;
+    at = next;
   }
 
   // The whole input as one token, where it can be one.

@@ -1,7 +1,5 @@
 #include "save/number_reader.hpp"
 
-#include <algorithm>
-
 namespace kocka {
 
 namespace {
@@ -122,19 +120,6 @@ bool NumberLineScanner::SkipLine(unsigned char byte) {
     stage_ = Stage::AfterReturn;
   }
   return true;
-}
-
-ScannedLine ScanNumberLine(std::span<const unsigned char> bytes, std::size_t from) {
-  NumberLineScanner scanner;
-  std::size_t at = std::min(from, bytes.size());
-  while (!scanner.finished()) {
-    if (at == bytes.size()) {
-      scanner.EndOfFile();
-    } else if (scanner.Offer(bytes[at])) {
-      ++at;
-    }
-  }
-  return {scanner.value(), at};
 }
 
 }  // namespace kocka

@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string_view>
 
 namespace kocka {
@@ -45,13 +44,5 @@ class NumberLineScanner {
   std::size_t tokenLength_ = 0;
   std::optional<std::int16_t> value_ = 0;  // 0 when no value comes before the end
 };
-
-struct ScannedLine {
-  std::optional<std::int16_t> value;  // nothing: the text is not a number
-  std::size_t next;                   // where the following read starts
-};
-
-// Reads the line that starts at bytes[from]; the end of bytes is the end of the file.
-ScannedLine ScanNumberLine(std::span<const unsigned char> bytes, std::size_t from);
 
 }  // namespace kocka
