@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "e2e/expected_screens.hpp"
 #include "e2e/pty_session.hpp"
+#include "support/expected_screens.hpp"
 
 namespace kocka::bench {
 

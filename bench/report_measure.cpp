@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "cube/key_moves.hpp"
-#include "e2e/expected_screens.hpp"
 #include "e2e/pty_session.hpp"
 #include "menu_on_screen.hpp"
 #include "play_session.hpp"

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "e2e/expected_screens.hpp"
 #include "e2e/pty_session.hpp"
 #include "menu_on_screen.hpp"
 

@@ -4,8 +4,8 @@
 #include <span>
 #include <string>
 
-#include "e2e/expected_screens.hpp"
 #include "e2e/screen_matchers.hpp"
+#include "support/expected_screens.hpp"
 
 namespace kocka::e2e {
 

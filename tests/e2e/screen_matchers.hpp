@@ -8,7 +8,7 @@
 #include <string>
 
 #include "e2e/emulated_screen.hpp"
-#include "e2e/expected_screens.hpp"
+#include "support/expected_screens.hpp"
 
 namespace kocka::e2e {
 

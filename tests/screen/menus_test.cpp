@@ -5,63 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "support/expected_screens.hpp"
 #include "support/game_fixture.hpp"
 #include "support/screen_text.hpp"
 
 namespace kocka {
 namespace {
 
+using expected::kControlsScreen;
+using expected::kMainMenuScreen;
+using expected::kSizePromptScreen;
 using testing::AllWhiteOnBlack;
 using testing::Picture;
-using testing::Placed;
 using testing::ScreenText;
-
-const std::vector<Placed> kMainMenu{
-    {25, 10, "- - - - - - - - - - - - - - "},
-    {25, 11, "Vitajte v hre FENOROVA kocka"},
-    {25, 12, " - - - - - - - - - - - - - -"},
-    {25, 14, "Nova hra (n)"},
-    {25, 15, "Ovladanie (o)"},
-    {25, 16, "Save (s)"},
-    {25, 17, "Load (l)"},
-    {25, 19, "Koniec (ESC)"},
-};
-
-const std::vector<Placed> kSizePrompt{
-    {25, 25, "Urcte si obtiaznost.(Velkost kocky)"},
-    {25, 27, "Pre lahku obtiaznost (2*2) stlacte 2."},
-    {25, 29, "Pre tazku obtiaznost (3*3) stlacte 3."},
-};
-
-// One row above the rows the screen draws them on: the last line end scrolls.
-const std::vector<Placed> kControlsAsShown{
-    {20, 7, "OVLADANIE:"},
-    {20, 8, "Pre vychod z aktualnej ponuky stlacte ESC."},
-    {20, 10, "Otacanie celej kocky:"},
-    {42, 11, "Doprava: Num 6"},
-    {42, 12, "Dolava: Num 4"},
-    {42, 13, "Hore: Num 8"},
-    {42, 14, "Dole: Num 2"},
-    {20, 16, "Otacanie horneho radu kocky:"},
-    {42, 17, "Doprava: y"},
-    {42, 18, "Dolava: w"},
-    {20, 20, "Otacanie stredneho radu kocky:"},
-    {42, 21, "Doprava: h"},
-    {42, 22, "Dolava: s"},
-    {20, 24, "Otacanie dolneho radu kocky:"},
-    {42, 25, "Doprava: n"},
-    {42, 26, "Dolava: x"},
-    {20, 28, "Otacanie laveho stlpca kocky:"},
-    {42, 29, "Hore: e"},
-    {42, 30, "Dole: c"},
-    {20, 32, "Otacanie stredneho stlpca kocky:"},
-    {42, 33, "Hore: r"},
-    {42, 34, "Dole: v"},
-    {20, 36, "Otacanie praveho stlpca kocky:"},
-    {42, 37, "Hore: t"},
-    {42, 38, "Dole: b"},
-    {20, 48, "Podvod: -"},
-};
 
 class MenusTest : public testing::GameTest {
  protected:
@@ -74,30 +30,30 @@ class MenusTest : public testing::GameTest {
 TEST_F(MenusTest, MainMenuIsDrawnWhiteOnBlack) {
   EXPECT_EQ(Run("\x1b"), 0);
   ASSERT_EQ(device.frames().size(), 1U);
-  EXPECT_EQ(ScreenText(frame(0)), Picture(80, 50, kMainMenu));
+  EXPECT_EQ(ScreenText(frame(0)), Picture(80, 50, kMainMenuScreen));
   EXPECT_TRUE(AllWhiteOnBlack(frame(0)));
   EXPECT_EQ(frame(0).cursorColumn, 1);
   EXPECT_EQ(frame(0).cursorRow, 20);
   EXPECT_EQ(game.lastKey, '\x1b');
-  EXPECT_EQ(ScreenText(screen()), Picture(80, 50, kMainMenu));  // left on the screen
+  EXPECT_EQ(ScreenText(screen()), Picture(80, 50, kMainMenuScreen));  // left on the screen
 }
 
 TEST_F(MenusTest, SizePromptIsDrawnAndEscThereEndsTheProgram) {
   EXPECT_EQ(Run("n\x1b"), 0);
   ASSERT_EQ(device.frames().size(), 2U);
-  EXPECT_EQ(ScreenText(frame(1)), Picture(80, 50, kSizePrompt));
+  EXPECT_EQ(ScreenText(frame(1)), Picture(80, 50, kSizePromptScreen));
   EXPECT_TRUE(AllWhiteOnBlack(frame(1)));
-  EXPECT_EQ(ScreenText(screen()), Picture(80, 50, kSizePrompt));
+  EXPECT_EQ(ScreenText(screen()), Picture(80, 50, kSizePromptScreen));
 }
 
 TEST_F(MenusTest, ControlsScreenStandsOneRowUpWithTheLastRowBlank) {
   EXPECT_EQ(Run("o\x1b\x1b"), 0);
   ASSERT_EQ(device.frames().size(), 3U);
-  EXPECT_EQ(ScreenText(frame(1)), Picture(80, 50, kControlsAsShown));
+  EXPECT_EQ(ScreenText(frame(1)), Picture(80, 50, kControlsScreen));
   EXPECT_TRUE(AllWhiteOnBlack(frame(1)));
   EXPECT_EQ(frame(1).cursorColumn, 1);
   EXPECT_EQ(frame(1).cursorRow, 50);
-  EXPECT_EQ(ScreenText(frame(2)), Picture(80, 50, kMainMenu));  // ESC there went back
+  EXPECT_EQ(ScreenText(frame(2)), Picture(80, 50, kMainMenuScreen));  // ESC there went back
 }
 
 // Which keys end the program, and after how many main menus.
@@ -126,7 +82,7 @@ TEST_F(MenusTest, LastKeyDecidesWhenTheProgramEnds) {
     EXPECT_EQ(run.device.keysRead(), road.keys.size()) << "keys " << road.keys;
     std::size_t menus = 0;
     for (const Screen& shown : run.device.frames()) {
-      menus += ScreenText(shown) == Picture(80, 50, kMainMenu) ? 1 : 0;
+      menus += ScreenText(shown) == Picture(80, 50, kMainMenuScreen) ? 1 : 0;
     }
     EXPECT_EQ(menus, road.menusDrawn) << "keys " << road.keys;
     EXPECT_EQ(run.game.lastKey, road.lastKey);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cube/new_game.hpp"
+#include "support/expected_screens.hpp"
 #include "support/game_fixture.hpp"
 #include "support/screen_text.hpp"
 #include "ui/menus.hpp"
@@ -18,13 +19,13 @@ using testing::RowText;
 using testing::ScreenText;
 using testing::TextAt;
 
-constexpr std::string_view kRemark = "Zvladli ste to v najmensom moznom pocte tahov!";
-
 bool IsCongratulation(const Screen& screen) {
   return TextAt(screen, 12, 11, 44) == "Gratulujem.Poskladali ste fenorovu kocku na ";
 }
 bool HasRemark(const Screen& screen) {
-  return TextAt(screen, 15, 15, kRemark.size()) == kRemark;
+  const expected::TextLine& remark = expected::kCongratulationRemark.front();
+  return TextAt(screen, remark.column, remark.row, static_cast<int>(remark.text.size())) ==
+         remark.text;
 }
 bool IsNet(const Screen& screen) {
   return TextAt(screen, 30, 32, 11) == "prednastena";
@@ -51,16 +52,12 @@ TEST_F(PlayLoopTest, CongratulationScreenAsLaidOut) {
   SolvedCube(3, 12);
   Play(3, "\x1b");
   const Screen& shown = frame(0);
-  EXPECT_EQ(ScreenText(shown),
-            testing::Picture(80, 50,
-                             std::vector<testing::Placed>{
-                                 {25, 10, "- - - - - - - - - - - - - - "},
-                                 {12, 11, "Gratulujem.Poskladali ste fenorovu kocku na 12 tahov."},
-                                 {25, 12, " - - - - - - - - - - - - - -"},
-                                 {15, 15, std::string(kRemark)},
-                                 {15, 16, "Bud ste macher, alebo ste podvadzali..."},
-                                 {25, 20, "Pre koniec stlacte ESC."},
-                             }));
+  std::vector<expected::TextLine> lines(expected::kCongratulationFrame.begin(),
+                                        expected::kCongratulationFrame.end());
+  lines.push_back({12, 11, "Gratulujem.Poskladali ste fenorovu kocku na 12 tahov."});
+  lines.insert(lines.end(), expected::kCongratulationRemark.begin(),
+               expected::kCongratulationRemark.end());
+  EXPECT_EQ(ScreenText(shown), testing::Picture(80, 50, lines));
   EXPECT_TRUE(testing::AllWhiteOnBlack(shown));
   EXPECT_EQ(shown.cursorRow, 21);
   EXPECT_EQ(game.lastKey, '0');  // the main menu goes on afterwards

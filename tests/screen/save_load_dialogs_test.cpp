@@ -8,6 +8,7 @@
 
 #include "cube/key_moves.hpp"
 #include "program_exit.hpp"
+#include "support/expected_screens.hpp"
 #include "support/game_fixture.hpp"
 #include "support/program_exit_capture.hpp"
 #include "support/screen_text.hpp"
@@ -16,26 +17,13 @@
 namespace kocka {
 namespace {
 
+using expected::kLoadMenuScreen;
+using expected::kSaveMenuScreen;
+using expected::kSaveQuestionScreen;
 using testing::ExitOf;
 using testing::Picture;
-using testing::Placed;
 using testing::ScreenText;
 using testing::TextAt;
-
-const std::vector<Placed> kSaveMenu{
-    {25, 25, "Ktoru kocku chcete ulozit?"},
-    {25, 27, "Pre ulozenie lahkej (2*2) stlacte l"},
-    {25, 29, "Pre ulozenie tazkej (3*3) stlacte t"},
-};
-const std::vector<Placed> kSaveConfirm{
-    {20, 13, "Chcete si ulozit vasu sucasnu poziciu ? (Ano/Koniec)"},
-    {20, 14, "Varovanie: stratite minule ulozene udaje."},
-};
-const std::vector<Placed> kLoadMenu{
-    {25, 25, "Ktoru kocku chcete nacitat?"},
-    {25, 27, "Pre nacitanie lahkej (2*2) stlacte l"},
-    {25, 29, "Pre nacitanie tazkej (3*3) stlacte t"},
-};
 
 constexpr std::string_view kFileNames2[] = {"ps2.txt", "p2.txt", "z2.txt", "l2.txt",
                                             "h2.txt",  "d2.txt", "t2.txt"};
@@ -67,9 +55,9 @@ TEST_F(DialogsTest, ScreensAsLaidOut) {
   EXPECT_EQ(Run("sl\x1bl\x1b"), 0);
   const auto& frames = device.frames();
   ASSERT_EQ(frames.size(), 5U);  // menu, save menu, confirm, menu, load menu
-  EXPECT_EQ(ScreenText(frames[1]), Picture(80, 50, kSaveMenu));
-  EXPECT_EQ(ScreenText(frames[2]), Picture(80, 50, kSaveConfirm));
-  EXPECT_EQ(ScreenText(frames[4]), Picture(80, 50, kLoadMenu));
+  EXPECT_EQ(ScreenText(frames[1]), Picture(80, 50, kSaveMenuScreen));
+  EXPECT_EQ(ScreenText(frames[2]), Picture(80, 50, kSaveQuestionScreen));
+  EXPECT_EQ(ScreenText(frames[4]), Picture(80, 50, kLoadMenuScreen));
   for (const Screen& shown : frames) {
     EXPECT_TRUE(testing::AllWhiteOnBlack(shown));
   }
@@ -100,7 +88,7 @@ TEST_F(DialogsTest, OnlyLowerCaseAWrites) {
 
 TEST_F(DialogsTest, EscInTheLoadMenuEndsTheProgram) {
   EXPECT_EQ(Run("l\x1b"), 0);
-  EXPECT_EQ(ScreenText(screen()), Picture(80, 50, kLoadMenu));
+  EXPECT_EQ(ScreenText(screen()), Picture(80, 50, kLoadMenuScreen));
 }
 
 TEST_F(DialogsTest, OtherKeyInTheLoadMenuGoesBackToTheMainMenu) {
@@ -122,7 +110,7 @@ TEST_F(DialogsTest, LoadingASavedSolvedCubeCongratulatesAtOnce) {
   ASSERT_EQ(frames.size(), 8U);  // menu, save, confirm, menu, load, game, confirm, menu
   EXPECT_TRUE(IsCongratulation(frames[5]));
   EXPECT_EQ(TextAt(frames[5], 56, 11, 9), "0 tahov. ");
-  EXPECT_EQ(ScreenText(frames[6]), Picture(80, 50, kSaveConfirm));
+  EXPECT_EQ(ScreenText(frames[6]), Picture(80, 50, kSaveQuestionScreen));
   EXPECT_EQ(game.scrambleCounts.entry, (std::array<std::int16_t, 6>{2, 1, 0, 2, 1, 0}));
   EXPECT_TRUE(IsMainMenu(lastFrame()));
 }
@@ -160,7 +148,7 @@ TEST_F(DialogsTest, LoadingAMissingSetEndsWithErrorTwoUnderTheLoadMenu) {
   ASSERT_TRUE(exit) << "the load went on without its files";
   EXPECT_EQ(exit->status, 2);
   EXPECT_EQ(exit->report.rfind("Runtime error 002 at ", 0), 0U) << exit->report;
-  EXPECT_EQ(ScreenText(screen()), Picture(80, 50, kLoadMenu));
+  EXPECT_EQ(ScreenText(screen()), Picture(80, 50, kLoadMenuScreen));
   EXPECT_EQ(screen().cursorColumn, 1);
   EXPECT_EQ(screen().cursorRow, 30);
 }

@@ -25,16 +25,12 @@ std::string ScreenText(const Screen& screen) {
   return text;
 }
 
-}  // namespace kocka::testing
-
-namespace kocka::testing {
-
-std::string Picture(int columns, int rows, std::span<const Placed> texts) {
+std::string Picture(int columns, int rows, std::span<const expected::TextLine> lines) {
   Screen blank(columns, rows);
-  for (const Placed& placed : texts) {
-    for (std::size_t i = 0; i < placed.text.size(); ++i) {
-      blank.at(placed.column + static_cast<int>(i), placed.row).ch =
-          static_cast<unsigned char>(placed.text[i]);
+  for (const expected::TextLine& line : lines) {
+    for (std::size_t i = 0; i < line.text.size(); ++i) {
+      blank.at(line.column + static_cast<int>(i), line.row).ch =
+          static_cast<unsigned char>(line.text[i]);
     }
   }
   return ScreenText(blank);

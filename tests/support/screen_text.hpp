@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 
+#include "support/expected_screens.hpp"
 #include "ui/screen.hpp"
 
 namespace kocka::testing {
@@ -15,22 +17,8 @@ std::string RowText(const Screen& screen, int row);
 std::string TextAt(const Screen& screen, int column, int row, int length);
 // The whole screen as rows joined by newlines, trailing blanks cut.
 std::string ScreenText(const Screen& screen);
-
-}  // namespace kocka::testing
-
-#include <span>
-#include <vector>
-
-namespace kocka::testing {
-
-struct Placed {
-  int column;
-  int row;
-  std::string text;
-};
-
-// The screen text that these texts make on an otherwise blank screen.
-std::string Picture(int columns, int rows, std::span<const Placed> texts);
+// The screen text that these lines make on an otherwise blank screen.
+std::string Picture(int columns, int rows, std::span<const expected::TextLine> lines);
 // Whether every cell is bright white on black, not blinking; names the first that is not.
 ::testing::AssertionResult AllWhiteOnBlack(const Screen& screen);
 

@@ -1,10 +1,12 @@
 #pragma once
-// The screens as the player sees them on an 80 x 50 terminal.
+// The screens as the player sees them on an 80 x 50 terminal: the screen
+// tests hold the console's model against them, the end-to-end tests the
+// emulated terminal.
 
 #include <array>
 #include <string_view>
 
-namespace kocka::e2e {
+namespace kocka::expected {
 
 struct TextLine {
   int column;
@@ -127,4 +129,20 @@ inline constexpr std::array kCongratulationRemark{
     TextLine{15, 16, "Bud ste macher, alebo ste podvadzali..."},
 };
 
+}  // namespace kocka::expected
+
+// The end-to-end tests name them as their own.
+namespace kocka::e2e {
+using expected::TextLine;
+
+using expected::kCongratulationFrame;
+using expected::kCongratulationRemark;
+using expected::kControlsScreen;
+using expected::kLoadMenuScreen;
+using expected::kMainMenuScreen;
+using expected::kNet2Texts;
+using expected::kNet3Texts;
+using expected::kSaveMenuScreen;
+using expected::kSaveQuestionScreen;
+using expected::kSizePromptScreen;
 }  // namespace kocka::e2e
