@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <deque>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "support/expected_screens.hpp"
 #include "support/screen_text.hpp"
 #include "support/scripted_device.hpp"
 
@@ -14,69 +18,6 @@ namespace {
 
 using testing::ScreenText;
 using testing::TextAt;
-
-// Rows 16 to 44 of the net of a cube in its new-game colours.
-constexpr std::string_view kNet3 =
-    "                                  8\n"
-    "                               e  r  t\n"
-    "\n"
-    "                               3  3  3\n"
-    "                               3  3  3\n"
-    "                               3  3  3\n"
-    "                             zadnastena\n"
-    "\n"
-    "                               2  2  2\n"
-    "                               2  2  2\n"
-    "                               2  2  2\n"
-    "                             vrchnastena\n"
-    "\n"
-    "                 w   5  5  5   1  1  1   6  6  6  y\n"
-    "               4 s   5  5  5   1  1  1   6  6  6  h 6\n"
-    "                 x   5  5  5   1  1  1   6  6  6  n\n"
-    "                             prednastena\n"
-    "\n"
-    "                               4  4  4\n"
-    "                               4  4  4\n"
-    "                               4  4  4\n"
-    "                             spodnastena\n"
-    "\n"
-    "                               c  v  b\n"
-    "                                  2\n"
-    "\n"
-    "\n"
-    "\n"
-    "                   Pohlad na zadnu stenu je otoceny\n";
-
-constexpr std::string_view kNet2 =
-    "                                8\n"
-    "                              e   r\n"
-    "\n"
-    "                               3  3\n"
-    "                               3  3\n"
-    "                             zadnastena\n"
-    "\n"
-    "\n"
-    "                               2  2\n"
-    "                               2  2\n"
-    "                             vrchnastena\n"
-    "\n"
-    "\n"
-    "                 w   5  5      1  1      6  6     y\n"
-    "               4 s   5  5      1  1      6  6     h 6\n"
-    "\n"
-    "                             prednastena\n"
-    "\n"
-    "                               4  4\n"
-    "                               4  4\n"
-    "                             spodnastena\n"
-    "\n"
-    "\n"
-    "                              c   v\n"
-    "                                2\n"
-    "\n"
-    "\n"
-    "\n"
-    "                   Pohlad na zadnu stenu je otoceny\n";
 
 struct Anchor {
   FaceId face;
@@ -101,18 +42,25 @@ class CubeScreenTest : public ::testing::TestWithParam<int> {
   }
 };
 
-std::string Rows(const Screen& screen, int first, int last) {
-  const std::string all = ScreenText(screen);
-  std::string rows;
-  std::size_t at = 0;
-  for (int row = 1; row <= last; ++row) {
-    const std::size_t end = all.find('\n', at);
-    if (row >= first) {
-      rows += all.substr(at, end - at + 1);
+// The net's texts with the cube's cells at their places: each value right
+// aligned in three characters, the face's rows one under another.
+std::string NetPicture(const CubeState& cube) {
+  const std::span<const expected::TextLine> texts =
+      cube.size == 2 ? std::span<const expected::TextLine>(expected::kNet2Texts)
+                     : std::span<const expected::TextLine>(expected::kNet3Texts);
+  std::vector<expected::TextLine> lines(texts.begin(), texts.end());
+  std::deque<std::string> rows;  // what the lines of the cells point into
+  for (const Anchor& anchor : kAnchors) {
+    for (int row = 1; row <= cube.size; ++row) {
+      std::string& text = rows.emplace_back();
+      for (int column = 1; column <= cube.size; ++column) {
+        const std::string value = std::to_string(cube.face(anchor.face).at(row, column));
+        text += std::string(value.size() < 3 ? 3 - value.size() : 0, ' ') + value;
+      }
+      lines.push_back({anchor.column, anchor.row + row - 1, text});
     }
-    at = end + 1;
   }
-  return rows;
+  return testing::Picture(80, 50, lines);
 }
 
 TEST_P(CubeScreenTest, NewGameColoursDrawAsThePicture) {
@@ -121,9 +69,7 @@ TEST_P(CubeScreenTest, NewGameColoursDrawAsThePicture) {
   FillHomeColours(cube);
   const Screen& screen = Draw(cube);
 
-  EXPECT_EQ(Rows(screen, 16, 44), size == 3 ? kNet3 : kNet2);
-  EXPECT_EQ(Rows(screen, 1, 15), std::string(15, '\n'));
-  EXPECT_EQ(Rows(screen, 45, 50), std::string(6, '\n'));
+  EXPECT_EQ(ScreenText(screen), NetPicture(cube));
 
   // Cells on their colour, everything else black; all text bright white.
   Screen expected_bg(80, 50);
