@@ -37,6 +37,13 @@ constexpr NetStep Text(int column, int row, std::string_view text) {
 }
 constexpr NetStep kLineEndAlone{0, 0, 0, FaceId::Front, {}, true};
 
+// The steps are drawn in table order, and that order decides which cells a
+// widened number covers. A value wider than its three characters (1000, -100)
+// pushes the rest of its row to the right over whatever was drawn there
+// before, and whatever is drawn later covers it in turn. So the Left rows,
+// drawn after Front, run into Front and cover its first cells; the Right
+// rows, drawn after Front, cover what runs out of Front; and each key hint
+// after a Right row covers what runs out of that row. Both nets keep this order.
 constexpr auto kNet3 = std::to_array<NetStep>({
     Rows(30, 29, FaceId::Front, 1),
     Rows(30, 30, FaceId::Front, 2),
