@@ -14,9 +14,9 @@ namespace kocka {
 namespace {
 
 constexpr std::array kMainMenu{
-    TextLine{25, 12, " - - - - - - - - - - - - - -"},
+    kDashesBelow,
     TextLine{25, 11, "Vitajte v hre FENOROVA kocka"},
-    TextLine{25, 10, "- - - - - - - - - - - - - - "},
+    kDashesAbove,
     TextLine{25, 14, "Nova hra (n)"},
     TextLine{25, 15, "Ovladanie (o)"},
     TextLine{25, 16, "Save (s)"},

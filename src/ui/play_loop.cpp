@@ -19,27 +19,25 @@ constexpr char kHintKey = '-';
 
 // The congratulation in the order it is written; the count line goes between
 // the two dashed lines, the remark only when the moves were few enough.
-constexpr std::array kDashesBelow{TextLine{25, 12, " - - - - - - - - - - - - - -"}};
-constexpr std::array kDashesAbove{TextLine{25, 10, "- - - - - - - - - - - - - - "}};
 constexpr std::array kRemark{
     TextLine{15, 15, "Zvladli ste to v najmensom moznom pocte tahov!"},
     TextLine{15, 16, "Bud ste macher, alebo ste podvadzali..."},
 };
-constexpr std::array kPressEsc{TextLine{25, 20, "Pre koniec stlacte ESC."}};
+constexpr TextLine kPressEsc{25, 20, "Pre koniec stlacte ESC."};
 
 void Congratulation(Game& game, int size) {
   Console& console = game.console;
-  DrawLines(console, kDashesBelow);
+  DrawLine(console, kDashesBelow);
   console.GoTo(12, 11);
   console.WriteText("Gratulujem.Poskladali ste fenorovu kocku na ");
   console.WriteNumber(game.Cube(size).moveCount, 0);
   console.WriteText(" tahov.");
   console.LineEnd();
-  DrawLines(console, kDashesAbove);
+  DrawLine(console, kDashesAbove);
   if (WithinScrambleMoves(game, size)) {
     DrawLines(console, kRemark);
   }
-  DrawLines(console, kPressEsc);
+  DrawLine(console, kPressEsc);
 }
 
 }  // namespace

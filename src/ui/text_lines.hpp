@@ -14,11 +14,20 @@ struct TextLine {
   std::string_view text;
 };
 
+// The dashed lines below and above row 11, around the main menu's title and
+// the congratulation's count.
+inline constexpr TextLine kDashesBelow{25, 12, " - - - - - - - - - - - - - -"};
+inline constexpr TextLine kDashesAbove{25, 10, "- - - - - - - - - - - - - - "};
+
+inline void DrawLine(Console& console, const TextLine& line) {
+  console.GoTo(line.column, line.row);
+  console.WriteText(line.text);
+  console.LineEnd();
+}
+
 inline void DrawLines(Console& console, std::span<const TextLine> lines) {
   for (const TextLine& line : lines) {
-    console.GoTo(line.column, line.row);
-    console.WriteText(line.text);
-    console.LineEnd();
+    DrawLine(console, line);
   }
 }
 

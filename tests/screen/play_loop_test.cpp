@@ -200,8 +200,8 @@ TEST_F(PlayLoopTest, NewGameStartsTheCountAtZeroAndGoesBackToTheMenu) {
   EXPECT_EQ(RunProgram(game), 0);
   EXPECT_EQ(game.cube3.moveCount, 0);
   EXPECT_EQ(random.seeds(), 1);
-  const Screen& back = device.frames().back();
-  EXPECT_EQ(TextAt(back, 25, 11, 28), "Vitajte v hre FENOROVA kocka");
+  EXPECT_EQ(ScreenText(device.frames().back()),
+            testing::Picture(80, 50, expected::kMainMenuScreen));
 }
 
 TEST_F(PlayLoopTest, NewGameOfOneSizeLeavesTheOtherCubeAlone) {

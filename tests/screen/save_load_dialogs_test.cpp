@@ -18,6 +18,7 @@ namespace kocka {
 namespace {
 
 using expected::kLoadMenuScreen;
+using expected::kMainMenuScreen;
 using expected::kSaveMenuScreen;
 using expected::kSaveQuestionScreen;
 using testing::ExitOf;
@@ -29,7 +30,7 @@ constexpr std::string_view kFileNames2[] = {"ps2.txt", "p2.txt", "z2.txt", "l2.t
                                             "h2.txt",  "d2.txt", "t2.txt"};
 
 bool IsMainMenu(const Screen& screen) {
-  return TextAt(screen, 25, 11, 28) == "Vitajte v hre FENOROVA kocka";
+  return ScreenText(screen) == Picture(80, 50, kMainMenuScreen);
 }
 bool IsCongratulation(const Screen& screen) {
   return TextAt(screen, 12, 11, 11) == "Gratulujem.";
