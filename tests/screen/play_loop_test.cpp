@@ -137,7 +137,7 @@ TEST_F(PlayLoopTest, HintFromTheCongratulationAndBack) {
 
 TEST_F(PlayLoopTest, KeysOutsideTheTableOnlyRedraw) {
   // In a 2x2 game the 3x3-only keys are outside the table too.
-  const std::string keys = std::string("Y5 \r\0HnxbtA[", 13);
+  const std::string keys = std::string("Y5 \r\0HnxbtA[\0", 13);
   random.SetDraws({1, 1, 1, 1});
   NewGame(game.cube2, random, game.scrambleCounts);
   game.cube2.moveCount = 0;
