@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "cube/random_source.hpp"
@@ -25,7 +26,8 @@ constexpr std::array<const char*, 16> kPalette{
     "#000000", "#0000AA", "#00AA00", "#00AAAA", "#AA0000", "#AA00AA", "#AA5500", "#AAAAAA",
     "#555555", "#5555FF", "#55FF55", "#55FFFF", "#FF5555", "#FF55FF", "#FFFF55", "#FFFFFF"};
 
-// Keys from a script; the screen is kept at the wait for the chosen key.
+// Keys from a script; the screen is kept at the wait for the chosen key. A
+// script that runs out before the session ends is an error, not a wait.
 class PictureDevice final : public ConsoleDevice {
  public:
   PictureDevice(std::string keys, std::size_t picture_at)
@@ -37,7 +39,10 @@ class PictureDevice final : public ConsoleDevice {
     }
   }
   std::optional<unsigned char> ReadKey() override {
-    return static_cast<unsigned char>(next_ < keys_.size() ? keys_[next_++] : 'k');
+    if (next_ == keys_.size()) {
+      throw std::runtime_error("the key script ran out before the session ended");
+    }
+    return static_cast<unsigned char>(keys_[next_++]);
   }
   bool BreakPending() const override { return false; }
   const std::optional<Screen>& picture() const { return picture_; }
@@ -116,9 +121,10 @@ int main(int argc, char** argv) {
   }
   const int first_row = argc == 4 ? std::stoi(argv[2]) : 1;
   const int last_row = argc == 4 ? std::stoi(argv[3]) : 50;
-  // A new 3x3 game, a few turns, and the picture taken at the next key.
+  // A new 3x3 game, a few turns, and the picture taken at the next key; then
+  // ESC leaves the game, ESC declines the save and ESC at the menu quits.
   const std::string keys = "n3ycv";
-  kocka::PictureDevice device(keys + "\x1b\x1b", keys.size());
+  kocka::PictureDevice device(keys + "\x1b\x1b\x1b", keys.size());
   kocka::Console console(80, 50, device);
   kocka::FixedDraws draws;
   kocka::PosixFileSystem files;  // nothing is saved
@@ -126,7 +132,12 @@ int main(int argc, char** argv) {
   console.SetTextColour(15);
   console.SetBackgroundColour(0);
   console.ClearScreen();
-  kocka::MainMenu(game);
+  try {
+    kocka::MainMenu(game);
+  } catch (const std::runtime_error& failure) {
+    std::cerr << "kocka-screenshot: " << failure.what() << "\n";
+    return 1;
+  }
   if (!device.picture()) {
     std::cerr << "kocka-screenshot: the session ended before the picture\n";
     return 1;

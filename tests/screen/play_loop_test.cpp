@@ -174,7 +174,10 @@ TEST_F(PlayLoopTest, FollowingTheHintSolvesEitherSize) {
     testing::ScriptedGame run;
     Game& game = run.game;
     run.random.SetDraws(s.draws);
-    run.device.AddKeys("n" + std::to_string(s.size) + "-\r" + s.undo + "\x1bk\x1b");
+    // "n" and the size as one string: GCC 12 at -O3 takes "n" + std::to_string()
+    // for an overlapping copy (a false -Wrestrict).
+    const std::string new_game{'n', static_cast<char>('0' + s.size)};
+    run.device.AddKeys(new_game + "-\r" + s.undo + "\x1bk\x1b");
     EXPECT_EQ(RunProgram(game), 0);
     const auto& frames = run.device.frames();
     // Menu, size prompt, the scrambled net, the hint, the net again, ..., solved,
