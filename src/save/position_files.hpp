@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "game.hpp"
+#include "cube/cube_state.hpp"
 #include "save/file_error.hpp"
 #include "save/file_system.hpp"
 
@@ -29,14 +29,23 @@ struct WritingFile {
   FileSystem::Handle handle = -1;
 };
 
-// Writes the faces and the move count of that size's cube to its seven files.
-// All seven are replaced together: when a step fails, the old files stay as
-// they were and the program ends.
-void WritePositionFiles(Game& game, int size);
+// Writes the faces and the move count of the cube to the seven files of its
+// size. The new files are written in full under hidden names and then put in
+// the place of the old ones, the move count last. When one step fails, or
+// SIGTERM, SIGHUP, SIGINT or SIGQUIT arrives while the save runs, the
+// directory afterwards holds either the whole old set or the whole new set,
+// and no hidden file; a signal is acted on once the save is over. Only a
+// second failure while the old files are put back, or a failure to remove an
+// old file once the new set stands, leaves that old file under its hidden
+// name, and the program reports that step. When the directory refuses new
+// files but holds all seven, writable, they are rewritten where they stand,
+// in order, the count last, which promises none of this.
+void WritePositionFiles(FileSystem& files, const CubeState& cube);
 
-// Replaces the faces and the move count of that size's cube, value by value,
-// with what its seven files hold; nothing else changes.
-void ReadPositionFiles(Game& game, int size);
+// Replaces the faces and the move count of the cube, value by value, with
+// what the seven files of its size hold; nothing else changes. Every file it
+// opens is closed again, whether the load goes through or not.
+void ReadPositionFiles(FileSystem& files, CubeState& cube);
 
 // The value in shortest decimal, then CR LF.
 void WriteNumberLine(WritingFile& file, std::int16_t value, StepLocation location);
