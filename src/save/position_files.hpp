@@ -30,16 +30,17 @@ struct WritingFile {
 };
 
 // Writes the faces and the move count of the cube to the seven files of its
-// size. The new files are written in full under hidden names and then put in
-// the place of the old ones, the move count last. When one step fails, or
-// SIGTERM, SIGHUP, SIGINT or SIGQUIT arrives while the save runs, the
-// directory afterwards holds either the whole old set or the whole new set,
-// and no hidden file; a signal is acted on once the save is over. Only a
-// second failure while the old files are put back, or a failure to remove an
-// old file once the new set stands, leaves that old file under its hidden
-// name, and the program reports that step. When the directory refuses new
-// files but holds all seven, writable, they are rewritten where they stand,
-// in order, the count last, which promises none of this.
+// size: the new files in full under hidden names first, then in the place of
+// the old ones, the move count last (set_replacement.hpp). When a step fails,
+// the old set stays as it was, byte for byte, with no hidden file left, and
+// the program ends with that step's report. SIGTERM, SIGHUP, SIGINT and
+// SIGQUIT are held for the whole save and acted on once it is over. Not
+// covered: a second failure while old files are put back, and an old file
+// that cannot be removed once the new set stands (either one is reported,
+// and the old file stays under its hidden name), SIGKILL and a power cut.
+// A directory that refuses new files but holds all seven, writable, has
+// them rewritten in place, in order, the count last, which promises none
+// of this.
 void WritePositionFiles(FileSystem& files, const CubeState& cube);
 
 // Replaces the faces and the move count of the cube, value by value, with
