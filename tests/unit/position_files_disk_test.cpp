@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "save/position_files.hpp"
 #include "support/child_process.hpp"
 #include "support/failing_file_system.hpp"
+#include "support/home_cube.hpp"
 #include "support/program_exit_capture.hpp"
 #include "support/scratch_current_directory.hpp"
 
@@ -28,6 +30,7 @@ using testing::ChildEnd;
 using testing::ExitStatusOf;
 using testing::FailingFileSystem;
 using testing::FileCall;
+using testing::HomeCube;
 using testing::RefusableUser;
 using testing::ScratchCurrentDirectory;
 using Contents = std::map<std::string, std::string>;
@@ -53,20 +56,12 @@ std::size_t OpenDescriptors() {
   return count;
 }
 
-// A 2x2 cube of its home colours with that count.
-CubeState HomeCube(std::int16_t moveCount) {
-  CubeState cube(2);
-  FillHomeColours(cube);
-  cube.moveCount = moveCount;
-  return cube;
-}
-
 class PositionFilesOnDisk : public ::testing::Test {
  protected:
   // Saves the old set, with permission bits of its own, and gives what the
   // directory then holds.
   Contents PutOldSet() {
-    EXPECT_EQ(Save(files_, HomeCube(8)), 0);
+    EXPECT_EQ(Save(files_, HomeCube(2, 8)), 0);
     EXPECT_EQ(chmod("p2.txt", 0600), 0);
     return ScratchCurrentDirectory::Contents();
   }
@@ -76,7 +71,7 @@ class PositionFilesOnDisk : public ::testing::Test {
 };
 
 TEST_F(PositionFilesOnDisk, SavedSetLoadsBackAndLeavesNothingElse) {
-  CubeState saved = HomeCube(17);
+  CubeState saved = HomeCube(2, 17);
   saved.face(FaceId::Top).at(2, 1) = -300;
   ASSERT_EQ(Save(files_, saved), 0);
   EXPECT_EQ(ScratchCurrentDirectory::Names(), std::set<std::string>(kSet2.begin(), kSet2.end()));
@@ -91,11 +86,11 @@ TEST_F(PositionFilesOnDisk, SavedSetLoadsBackAndLeavesNothingElse) {
 
 TEST_F(PositionFilesOnDisk, NewFilesFollowTheUmaskAndOldFilesKeepTheirBits) {
   const mode_t umaskBefore = umask(027);
-  const int first = Save(files_, HomeCube(1));
+  const int first = Save(files_, HomeCube(2, 1));
   ASSERT_EQ(chmod("p2.txt", 0600), 0);
   ASSERT_EQ(chmod("t2.txt", 0666), 0);
   ASSERT_EQ(unlink("z2.txt"), 0);
-  const int second = Save(files_, HomeCube(2));
+  const int second = Save(files_, HomeCube(2, 2));
   umask(umaskBefore);
 
   ASSERT_EQ(first, 0);
@@ -128,7 +123,7 @@ TEST_F(PositionFilesOnDisk, FailedStepLeavesTheOldSetByteForByteAndNoOtherFile) 
                  std::to_string(test.nth));
     FailingFileSystem failing(files_);
     failing.Fail(test.call, test.nth, EIO);
-    EXPECT_NE(Save(failing, HomeCube(9)), 0);
+    EXPECT_NE(Save(failing, HomeCube(2, 9)), 0);
     EXPECT_EQ(ScratchCurrentDirectory::Contents(), old);
     EXPECT_EQ(ScratchCurrentDirectory::Mode("p2.txt"), 0600u);
   }
@@ -138,7 +133,7 @@ TEST_F(PositionFilesOnDisk, OldFileThatCannotBeRemovedStaysHiddenBesideTheNewSet
   PutOldSet();
   FailingFileSystem failing(files_);
   failing.Fail(FileCall::Remove, 7, EIO);  // the old count
-  EXPECT_EQ(Save(failing, HomeCube(9)), 101);
+  EXPECT_EQ(Save(failing, HomeCube(2, 9)), 101);
   std::set<std::string> hidden;
   for (const auto& [name, bytes] : ScratchCurrentDirectory::Contents()) {
     if (name.starts_with(".")) {
@@ -173,10 +168,10 @@ TEST_F(PositionFilesOnDisk, HiddenFilesOfAnEarlierSaveAreNeitherInTheWayNorRead)
   ASSERT_EQ(stale.size(), 4u);
 
   PosixFileSystem later(11);
-  ASSERT_EQ(Save(later, HomeCube(9)), 0);
+  ASSERT_EQ(Save(later, HomeCube(2, 9)), 0);
   CubeState loaded(2);
   ASSERT_EQ(Load(later, loaded), 0);
-  EXPECT_EQ(loaded.faces, HomeCube(9).faces);
+  EXPECT_EQ(loaded.faces, HomeCube(2, 9).faces);
   EXPECT_EQ(loaded.moveCount, 9);
   Contents after = ScratchCurrentDirectory::Contents();
   std::erase_if(after, [](const auto& item) { return !item.first.starts_with("."); });
@@ -184,19 +179,19 @@ TEST_F(PositionFilesOnDisk, HiddenFilesOfAnEarlierSaveAreNeitherInTheWayNorRead)
 }
 
 TEST_F(PositionFilesOnDisk, DirectoryInTheWayStopsTheSaveAndTheLoad) {
-  ASSERT_EQ(Save(files_, HomeCube(3)), 0);
+  ASSERT_EQ(Save(files_, HomeCube(2, 3)), 0);
   ASSERT_EQ(unlink("l2.txt"), 0);
   ASSERT_EQ(mkdir("l2.txt", 0755), 0);
   const Contents before = ScratchCurrentDirectory::Contents();
 
-  EXPECT_EQ(Save(files_, HomeCube(4)), 5);
+  EXPECT_EQ(Save(files_, HomeCube(2, 4)), 5);
   EXPECT_EQ(ScratchCurrentDirectory::Contents(), before);
   CubeState loaded(2);
   EXPECT_EQ(Load(files_, loaded), 5);
 }
 
 TEST_F(PositionFilesOnDisk, FailedLoadClosesEveryFileItOpened) {
-  ASSERT_EQ(Save(files_, HomeCube(3)), 0);
+  ASSERT_EQ(Save(files_, HomeCube(2, 3)), 0);
   const std::size_t before = OpenDescriptors();
   CubeState loaded(2);
   ScratchCurrentDirectory::Put("z2.txt", "1\r\nabc\r\n");
@@ -228,35 +223,33 @@ class PositionFilesRefused : public PositionFilesOnDisk {
       ASSERT_TRUE(user_.Own(name)) << name;
     }
   }
-  // The save's exit status; the test is skipped when no such user can run it.
-  int SaveAsTheUser() {
+  // Saves as the user, with the directory in that mode for the while; gives
+  // the exit status, or nothing when no such user can run the save.
+  std::optional<int> SaveAsTheUser(mode_t directoryMode) {
+    EXPECT_EQ(chmod(".", directoryMode), 0);
     const ChildEnd end = user_.Run(
         [] {
           PosixFileSystem files;
-          return Save(files, HomeCube(9));
+          return Save(files, HomeCube(2, 9));
         },
         kTimeLimit);
-    if (!end.status) {
-      skipped_ = end.failure;
-      return -1;
-    }
-    return *end.status;
+    EXPECT_EQ(chmod(".", 0755), 0);
+    skipped_ = end.failure;
+    return end.status;
   }
 
   RefusableUser user_;
   Contents old_;
-  std::string skipped_;
+  std::string skipped_;  // why no user whom permission bits refuse could save
 };
 
 TEST_F(PositionFilesRefused, ReadOnlyFileStopsTheSaveBeforeAnythingIsWritten) {
+  ASSERT_EQ(chmod("d2.txt", 0444), 0);
   for (const mode_t directoryMode : {0755, 0555}) {
     SCOPED_TRACE(directoryMode);
-    ASSERT_EQ(chmod("d2.txt", 0444), 0);
-    ASSERT_EQ(chmod(".", directoryMode), 0);
-    const int status = SaveAsTheUser();
-    ASSERT_EQ(chmod(".", 0755), 0);
-    if (!skipped_.empty()) {
-      GTEST_SKIP() << "no user whom permission bits refuse: " << skipped_;
+    const std::optional<int> status = SaveAsTheUser(directoryMode);
+    if (!status) {
+      GTEST_SKIP() << skipped_;
     }
     EXPECT_EQ(status, 5);
     EXPECT_EQ(ScratchCurrentDirectory::Contents(), old_);
@@ -264,11 +257,9 @@ TEST_F(PositionFilesRefused, ReadOnlyFileStopsTheSaveBeforeAnythingIsWritten) {
 }
 
 TEST_F(PositionFilesRefused, DirectoryThatRefusesNewFilesHasTheSetRewrittenInPlace) {
-  ASSERT_EQ(chmod(".", 0555), 0);
-  const int status = SaveAsTheUser();
-  ASSERT_EQ(chmod(".", 0755), 0);
-  if (!skipped_.empty()) {
-    GTEST_SKIP() << "no user whom permission bits refuse: " << skipped_;
+  const std::optional<int> status = SaveAsTheUser(0555);
+  if (!status) {
+    GTEST_SKIP() << skipped_;
   }
   EXPECT_EQ(status, 0);
   EXPECT_EQ(ScratchCurrentDirectory::Names(), std::set<std::string>(kSet2.begin(), kSet2.end()));
@@ -276,17 +267,15 @@ TEST_F(PositionFilesRefused, DirectoryThatRefusesNewFilesHasTheSetRewrittenInPla
   EXPECT_EQ(ScratchCurrentDirectory::Mode("p2.txt"), 0600u);
   CubeState loaded(2);
   ASSERT_EQ(Load(files_, loaded), 0);
-  EXPECT_EQ(loaded.faces, HomeCube(9).faces);
+  EXPECT_EQ(loaded.faces, HomeCube(2, 9).faces);
 }
 
 TEST_F(PositionFilesRefused, DirectoryThatRefusesNewFilesWithoutTheWholeSetStopsTheSave) {
   ASSERT_EQ(unlink("t2.txt"), 0);
   old_.erase("t2.txt");
-  ASSERT_EQ(chmod(".", 0555), 0);
-  const int status = SaveAsTheUser();
-  ASSERT_EQ(chmod(".", 0755), 0);
-  if (!skipped_.empty()) {
-    GTEST_SKIP() << "no user whom permission bits refuse: " << skipped_;
+  const std::optional<int> status = SaveAsTheUser(0555);
+  if (!status) {
+    GTEST_SKIP() << skipped_;
   }
   EXPECT_EQ(status, 5);
   EXPECT_EQ(ScratchCurrentDirectory::Contents(), old_);

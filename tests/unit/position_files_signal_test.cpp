@@ -6,12 +6,15 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <array>
 #include <csignal>
+#include <functional>
 #include <map>
 #include <string>
 
 #include "save/position_files.hpp"
 #include "support/failing_file_system.hpp"
+#include "support/home_cube.hpp"
 #include "support/memory_file_system.hpp"
 #include "support/program_exit_capture.hpp"
 #include "support/scratch_current_directory.hpp"
@@ -22,6 +25,7 @@ namespace {
 using testing::ExitStatusOf;
 using testing::FailingFileSystem;
 using testing::FileCall;
+using testing::HomeCube;
 using testing::MemoryFileSystem;
 using testing::ScratchCurrentDirectory;
 
@@ -32,6 +36,9 @@ volatile std::sig_atomic_t calls_after_delivery = 0;
 void CountDelivery(int /*signal*/) {
   signals_delivered = signals_delivered + 1;
 }
+
+// The failures planned for a save.
+using Plan = std::function<void(FailingFileSystem&)>;
 
 // A save after which the next call of this many would be a late one.
 constexpr int kCallsWatched = 400;
@@ -55,13 +62,6 @@ bool Blocked(int signal_number) {
   return sigismember(&mask, signal_number) == 1;
 }
 
-CubeState CubeWithCount(int size, std::int16_t moveCount) {
-  CubeState cube(size);
-  FillHomeColours(cube);
-  cube.moveCount = moveCount;
-  return cube;
-}
-
 class SignalDuringASave : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
@@ -73,8 +73,7 @@ class SignalDuringASave : public ::testing::TestWithParam<int> {
   void TearDown() override { sigaction(GetParam(), &previous_, nullptr); }
 
   // Saves with the signal raised before call nth; gives the save's status.
-  template <typename Plan>
-  int SaveWithSignal(FileSystem& inner, const CubeState& cube, int nth, Plan&& plan) {
+  int SaveWithSignal(FileSystem& inner, const CubeState& cube, int nth, const Plan& plan) {
     FailingFileSystem files(inner);
     plan(files);
     RaiseBefore(files, nth, GetParam());
@@ -92,41 +91,39 @@ class SignalDuringASave : public ::testing::TestWithParam<int> {
 };
 
 // How many calls a save makes, with that plan of failures.
-template <typename Plan>
-int CallsOfASave(const MemoryFileSystem& old, Plan&& plan) {
+int CallsOfASave(const MemoryFileSystem& old, const Plan& plan) {
   MemoryFileSystem memory = old;
   FailingFileSystem files(memory);
   plan(files);
-  ExitStatusOf([&] { WritePositionFiles(files, CubeWithCount(3, 5)); });
+  ExitStatusOf([&] { WritePositionFiles(files, HomeCube(3, 5)); });
   return files.calls();
 }
 
-TEST_P(SignalDuringASave, WaitsForTheNewSetAtAnyPointOfTheSave) {
+TEST_P(SignalDuringASave, WaitsForAWholeSetAtAnyPointOfTheSave) {
   MemoryFileSystem old;
-  ASSERT_EQ(ExitStatusOf([&] { WritePositionFiles(old, CubeWithCount(3, 40)); }), 0);
+  ASSERT_EQ(ExitStatusOf([&] { WritePositionFiles(old, HomeCube(3, 40)); }), 0);
   MemoryFileSystem saved = old;
-  ASSERT_EQ(ExitStatusOf([&] { WritePositionFiles(saved, CubeWithCount(3, 5)); }), 0);
-  const auto noFailure = [](FailingFileSystem&) {};
-  const int calls = CallsOfASave(old, noFailure);
-  for (int nth = 1; nth <= calls; ++nth) {
-    SCOPED_TRACE("before call " + std::to_string(nth));
-    MemoryFileSystem memory = old;
-    EXPECT_EQ(SaveWithSignal(memory, CubeWithCount(3, 5), nth, noFailure), 0);
-    EXPECT_EQ(memory.entries(), saved.entries());
-  }
-}
-
-TEST_P(SignalDuringASave, WaitsForTheOldSetToBePutBackAfterAFailure) {
-  MemoryFileSystem old;
-  ASSERT_EQ(ExitStatusOf([&] { WritePositionFiles(old, CubeWithCount(3, 40)); }), 0);
-  // Over an old set rename 8 moves the fourth new file in.
-  const auto renameFails = [](FailingFileSystem& files) { files.Fail(FileCall::Rename, 8, EIO); };
-  const int calls = CallsOfASave(old, renameFails);
-  for (int nth = 1; nth <= calls; ++nth) {
-    SCOPED_TRACE("before call " + std::to_string(nth));
-    MemoryFileSystem memory = old;
-    EXPECT_EQ(SaveWithSignal(memory, CubeWithCount(3, 5), nth, renameFails), 101);
-    EXPECT_EQ(memory.entries(), old.entries());
+  ASSERT_EQ(ExitStatusOf([&] { WritePositionFiles(saved, HomeCube(3, 5)); }), 0);
+  struct Case {
+    std::string what;
+    Plan plan;
+    int status;
+    const MemoryFileSystem& after;
+  };
+  const std::array<Case, 2> cases{{
+      {"a save that goes through", [](FailingFileSystem&) {}, 0, saved},
+      // Over an old set rename 8 moves the fourth new file in.
+      {"a save that puts the old files back",
+       [](FailingFileSystem& files) { files.Fail(FileCall::Rename, 8, EIO); }, 101, old},
+  }};
+  for (const Case& test : cases) {
+    const int calls = CallsOfASave(old, test.plan);
+    for (int nth = 1; nth <= calls; ++nth) {
+      SCOPED_TRACE(test.what + ", before call " + std::to_string(nth));
+      MemoryFileSystem memory = old;
+      EXPECT_EQ(SaveWithSignal(memory, HomeCube(3, 5), nth, test.plan), test.status);
+      EXPECT_EQ(memory.entries(), test.after.entries());
+    }
   }
 }
 
@@ -134,10 +131,10 @@ TEST_P(SignalDuringASave, WaitsOnTheRealFileSystemToo) {
   using Contents = std::map<std::string, std::string>;
   const ScratchCurrentDirectory directory;
   PosixFileSystem posix;
-  ASSERT_EQ(ExitStatusOf([&] { WritePositionFiles(posix, CubeWithCount(2, 40)); }), 0);
+  ASSERT_EQ(ExitStatusOf([&] { WritePositionFiles(posix, HomeCube(2, 40)); }), 0);
   const Contents old = ScratchCurrentDirectory::Contents();
   FailingFileSystem counting(posix);
-  ASSERT_EQ(ExitStatusOf([&] { WritePositionFiles(counting, CubeWithCount(2, 5)); }), 0);
+  ASSERT_EQ(ExitStatusOf([&] { WritePositionFiles(counting, HomeCube(2, 5)); }), 0);
   const Contents saved = ScratchCurrentDirectory::Contents();
   // The commit: two moves per file, the directory sync, the removal of the old files.
   const int commit = counting.calls(FileCall::Rename) + counting.calls(FileCall::SyncDirectory) +
@@ -147,7 +144,7 @@ TEST_P(SignalDuringASave, WaitsOnTheRealFileSystemToo) {
     for (const auto& [name, bytes] : old) {
       ScratchCurrentDirectory::Put(name, bytes);
     }
-    EXPECT_EQ(SaveWithSignal(posix, CubeWithCount(2, 5), nth, [](FailingFileSystem&) {}), 0);
+    EXPECT_EQ(SaveWithSignal(posix, HomeCube(2, 5), nth, [](FailingFileSystem&) {}), 0);
     EXPECT_EQ(ScratchCurrentDirectory::Contents(), saved);
   }
 }

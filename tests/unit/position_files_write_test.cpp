@@ -18,6 +18,7 @@
 #include "program_exit.hpp"
 #include "save/position_files.hpp"
 #include "support/failing_file_system.hpp"
+#include "support/home_cube.hpp"
 #include "support/memory_file_system.hpp"
 #include "support/program_exit_capture.hpp"
 
@@ -28,6 +29,7 @@ using testing::ExitOf;
 using testing::ExitStatusOf;
 using testing::FailingFileSystem;
 using testing::FileCall;
+using testing::HomeCube;
 using testing::MemoryFileSystem;
 using Entries = std::map<std::string, MemoryFileSystem::Entry>;
 
@@ -96,17 +98,9 @@ Entries VisibleEntries(const MemoryFileSystem& files) {
   return visible;
 }
 
-// A 3x3 cube of its home colours, with a count of its own.
-CubeState HomeCube(std::int16_t moveCount) {
-  CubeState cube(3);
-  FillHomeColours(cube);
-  cube.moveCount = moveCount;
-  return cube;
-}
-
 // An old 3x3 set, written by a save, with permission bits of its own.
 void PutOldSet(MemoryFileSystem& files) {
-  ASSERT_EQ(Save(files, HomeCube(40)), 0);
+  ASSERT_EQ(Save(files, HomeCube(3, 40)), 0);
   files.Put("p3.txt", *files.Bytes("p3.txt"), 0600);
   files.Put("t3.txt", *files.Bytes("t3.txt"), 0664);
 }
@@ -130,7 +124,7 @@ TEST(WritePositionFiles, NeverPlayedCubeWritesZeros) {
 
 TEST(WritePositionFiles, EachFaceGoesToItsFile) {
   MemoryFileSystem files;
-  ASSERT_EQ(Save(files, HomeCube(17)), 0);
+  ASSERT_EQ(Save(files, HomeCube(3, 17)), 0);
 
   struct Expected {
     const char* name;
