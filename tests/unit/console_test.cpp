@@ -164,9 +164,7 @@ struct LineCase {
   std::string_view echoed;  // row 5 from column 3 afterwards
 };
 
-void PrintTo(const LineCase& c, std::ostream* out) {
-  *out << c.name;
-}
+void PrintTo(const LineCase& c, std::ostream* out) { *out << c.name; }
 
 class ReadLineTest : public ConsoleTest, public ::testing::WithParamInterface<LineCase> {};
 
