@@ -72,6 +72,13 @@ int PosixFileSystem::CreateTemporary(const std::string& like_name, std::string& 
   return EEXIST;
 }
 
+int PosixFileSystem::OpenForRewriting(const std::string& name, Handle& handle) {
+  do {
+    handle = open(name.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  } while (handle < 0 && errno == EINTR);
+  return handle < 0 ? errno : 0;
+}
+
 int PosixFileSystem::SetMode(Handle handle, unsigned mode) {
   return fchmod(handle, static_cast<mode_t>(mode)) == 0 ? 0 : errno;
 }
@@ -105,6 +112,24 @@ int PosixFileSystem::Rename(const std::string& from, const std::string& to) {
 
 int PosixFileSystem::Remove(const std::string& name) {
   return unlink(name.c_str()) == 0 ? 0 : errno;
+}
+
+int PosixFileSystem::SyncDirectory() {
+  int directory = -1;
+  do {
+    directory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (directory < 0 && errno == EINTR);
+  if (directory < 0) {
+    return errno;
+  }
+  int synced = Sync(directory);
+  // A file system that cannot sync a directory says EINVAL: there is nothing
+  // more that could be done to keep the names.
+  if (synced == EINVAL) {
+    synced = 0;
+  }
+  const int closed = Close(directory);
+  return synced != 0 ? synced : closed;
 }
 
 }  // namespace kocka

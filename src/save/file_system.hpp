@@ -30,9 +30,12 @@ class FileSystem {
   // Reads at most buffer.size() bytes; a count of 0 is the end of the file.
   virtual int Read(Handle handle, std::span<unsigned char> buffer, std::size_t& count) = 0;
   // Creates a new, empty file for writing in the current directory under an
-  // unused name made from like_name, with the permission bits that an
-  // ordinary create of like_name would give it.
+  // unused hidden name made from like_name, with the permission bits that an
+  // ordinary create of like_name would give it. A file that already has the
+  // name picked is passed over, never opened.
   virtual int CreateTemporary(const std::string& like_name, std::string& name, Handle& handle) = 0;
+  // Opens an existing file for writing and empties it; never creates one.
+  virtual int OpenForRewriting(const std::string& name, Handle& handle) = 0;
   virtual int SetMode(Handle handle, unsigned mode) = 0;
   // Writes once; count tells how many bytes the file took.
   virtual int Write(Handle handle, std::span<const unsigned char> bytes, std::size_t& count) = 0;
@@ -42,21 +45,30 @@ class FileSystem {
   // Puts from in the place of to, replacing whatever file was there.
   virtual int Rename(const std::string& from, const std::string& to) = 0;
   virtual int Remove(const std::string& name) = 0;
+  // Puts the names of the current directory onto the disk, so that what the
+  // renames did survives a power cut.
+  virtual int SyncDirectory() = 0;
 };
 
 // The real file system, through plain POSIX calls.
 class PosixFileSystem final : public FileSystem {
  public:
+  PosixFileSystem() = default;
+  // Picks the temporary names from this seed, so that a test knows them.
+  explicit PosixFileSystem(unsigned seed) : names_(seed) {}
+
   int Examine(const std::string& name, Target& target) override;
   int OpenForReading(const std::string& name, Handle& handle) override;
   int Read(Handle handle, std::span<unsigned char> buffer, std::size_t& count) override;
   int CreateTemporary(const std::string& like_name, std::string& name, Handle& handle) override;
+  int OpenForRewriting(const std::string& name, Handle& handle) override;
   int SetMode(Handle handle, unsigned mode) override;
   int Write(Handle handle, std::span<const unsigned char> bytes, std::size_t& count) override;
   int Sync(Handle handle) override;
   int Close(Handle handle) override;
   int Rename(const std::string& from, const std::string& to) override;
   int Remove(const std::string& name) override;
+  int SyncDirectory() override;
 
  private:
   std::minstd_rand names_{std::random_device{}()};  // picks the temporary names

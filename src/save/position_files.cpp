@@ -7,9 +7,12 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "program_exit.hpp"
+#include "save/ending_signals_hold.hpp"
 #include "save/number_reader.hpp"
+#include "save/set_replacement.hpp"
 
 namespace kocka {
 
@@ -35,8 +38,8 @@ constexpr std::array<PositionFileRow, kFileCount> kPositionFiles{{
 }};
 
 // Every step that can fail has its own location: the segment names the
-// operation and the file (1 to 7 in the order above), the offset the step and,
-// for a value, which one of its file.
+// operation and the file (1 to 7 in the order above, 8 the directory that
+// holds them), the offset the step and, for a value, which one of its file.
 enum class Step : std::uint8_t {
   Open,
   Read,
@@ -47,7 +50,17 @@ enum class Step : std::uint8_t {
   Write,
   Sync,
   CloseWritten,
-  Rename,
+  MoveIn,
+  Reserve,
+  CloseReserved,
+  MoveAside,
+  PutBack,
+  SyncDirectory,
+  RemoveOld,
+  RewriteOpen,
+  RewriteWrite,
+  RewriteSync,
+  RewriteClose,
 };
 
 struct StepRow {
@@ -62,14 +75,25 @@ constexpr auto kSteps = std::to_array<StepRow>({
     {Step::Open, 0x1000, 0x0010, StepGroup::OpenOrRead},
     {Step::Read, 0x1000, 0x0020, StepGroup::OpenOrRead},  // + the value's index
     {Step::CloseRead, 0x1000, 0x0030, StepGroup::WriteOrClose},
-    // save
+    // save: the new files under hidden names, then the commit
     {Step::Examine, 0x2000, 0x0010, StepGroup::OpenOrRead},
     {Step::Create, 0x2000, 0x0020, StepGroup::OpenOrRead},
     {Step::KeepMode, 0x2000, 0x0030, StepGroup::WriteOrClose},
     {Step::Write, 0x2000, 0x0040, StepGroup::WriteOrClose},  // + the value's index
     {Step::Sync, 0x2000, 0x0050, StepGroup::WriteOrClose},
     {Step::CloseWritten, 0x2000, 0x0060, StepGroup::WriteOrClose},
-    {Step::Rename, 0x2000, 0x0070, StepGroup::WriteOrClose},
+    {Step::MoveIn, 0x2000, 0x0070, StepGroup::WriteOrClose},
+    {Step::Reserve, 0x2000, 0x0080, StepGroup::OpenOrRead},
+    {Step::CloseReserved, 0x2000, 0x0090, StepGroup::WriteOrClose},
+    {Step::MoveAside, 0x2000, 0x00A0, StepGroup::WriteOrClose},
+    {Step::PutBack, 0x2000, 0x00B0, StepGroup::WriteOrClose},
+    {Step::SyncDirectory, 0x2000, 0x00C0, StepGroup::WriteOrClose},
+    {Step::RemoveOld, 0x2000, 0x00D0, StepGroup::WriteOrClose},
+    // save into a directory that refuses new files: the files rewritten in place
+    {Step::RewriteOpen, 0x3000, 0x0010, StepGroup::OpenOrRead},
+    {Step::RewriteWrite, 0x3000, 0x0020, StepGroup::WriteOrClose},  // + the value's index
+    {Step::RewriteSync, 0x3000, 0x0030, StepGroup::WriteOrClose},
+    {Step::RewriteClose, 0x3000, 0x0040, StepGroup::WriteOrClose},
 });
 
 constexpr bool StepsInOrder() {
@@ -92,39 +116,82 @@ StepLocation Where(Step step, std::size_t file, std::size_t value = 0) {
           static_cast<std::uint16_t>(row.offset + value)};
 }
 
-[[noreturn]] void StepFailed(int error, Step step, std::size_t file, std::size_t value = 0) {
-  FileErrorStop(ErrorNumber(error, RowOf(step).group), Where(step, file, value));
+[[noreturn]] void StepFailed(int error, Step step, std::size_t file) {
+  FileErrorStop(ErrorNumber(error, RowOf(step).group), Where(step, file));
 }
 
-std::string NameOf(const PositionFileRow& row, int size) {
+Step StepOf(CommitStep step) {
+  switch (step) {
+    case CommitStep::MoveAside:
+      return Step::MoveAside;
+    case CommitStep::MoveIn:
+      return Step::MoveIn;
+    case CommitStep::SyncDirectory:
+      return Step::SyncDirectory;
+    case CommitStep::PutBack:
+      return Step::PutBack;
+    case CommitStep::RemoveOld:
+      return Step::RemoveOld;
+  }
+  return Step::MoveIn;
+}
+
+std::string NameOf(std::size_t file, int size) {
+  const PositionFileRow& row = kPositionFiles[file];
   return std::string(size == 2 ? row.name2 : row.name3);
 }
 
-// The new files of a save that are not yet in the place of the old ones.
-struct NewFiles {
-  std::array<std::string, kFileCount> names;
-  std::optional<FileSystem::Handle> open;
-
-  // Removes what a failed save leaves behind; failures here change nothing more.
-  void Discard(FileSystem& files) {
-    if (open) {
-      files.Close(*open);
-      open.reset();
-    }
-    for (std::string& name : names) {
-      if (!name.empty()) {
-        files.Remove(name);
-        name.clear();
-      }
-    }
+// Runs the steps on an open file; when one of them fails, the file is closed
+// before the program ends with that step's report.
+template <typename Steps>
+void ClosedOnFailure(FileSystem& files, FileSystem::Handle handle, Steps&& steps) {
+  try {
+    std::forward<Steps>(steps)();
+  } catch (const ProgramExit&) {
+    files.Close(handle);
+    throw;
   }
+}
+
+// The steps that put one file's values on the disk, by the way of the save.
+struct WriteSteps {
+  Step write;
+  Step sync;
+  Step close;
 };
+
+constexpr WriteSteps kNewFileSteps{Step::Write, Step::Sync, Step::CloseWritten};
+constexpr WriteSteps kRewriteSteps{Step::RewriteWrite, Step::RewriteSync, Step::RewriteClose};
+
+// Writes the values of one file of the set, puts them on the disk and closes it.
+void WriteValues(WritingFile& out, const CubeState& cube, std::size_t file,
+                 const WriteSteps& steps) {
+  FileSystem& files = out.files;
+  ClosedOnFailure(files, out.handle, [&] {
+    if (const std::optional<FaceId> face_id = kPositionFiles[file].face) {
+      const Face& face = cube.face(*face_id);
+      std::size_t value = 0;
+      for (int r = 1; r <= cube.size; ++r) {
+        for (int c = 1; c <= cube.size; ++c) {
+          WriteNumberLine(out, face.at(r, c), Where(steps.write, file, value++));
+        }
+      }
+    } else {
+      WriteNumberLine(out, cube.moveCount, Where(steps.write, file));
+    }
+    if (const int synced = files.Sync(out.handle)) {
+      StepFailed(synced, steps.sync, file);
+    }
+  });
+  if (const int closed = files.Close(out.handle)) {
+    StepFailed(closed, steps.close, file);
+  }
+}
 
 // An existing file that the save could not open for writing stops it before
 // anything is written.
-void CheckTarget(FileSystem& files, const std::string& name, std::size_t file,
-                 FileSystem::Target& target) {
-  const int error = files.Examine(name, target);
+void CheckTarget(FileSystem& files, std::size_t file, int size, FileSystem::Target& target) {
+  const int error = files.Examine(NameOf(file, size), target);
   if (error != 0) {
     StepFailed(error, Step::Examine, file);
   }
@@ -136,101 +203,118 @@ void CheckTarget(FileSystem& files, const std::string& name, std::size_t file,
   }
 }
 
-void WriteNewFile(FileSystem& files, const CubeState& cube, std::size_t file,
-                  const FileSystem::Target& target, NewFiles& made) {
-  const PositionFileRow& row = kPositionFiles[file];
+// Writes one new file under a hidden name and, when an old file stands at
+// its name, reserves a second hidden name for the old one. Gives the errno
+// of a create that fails, for the caller to judge; any other failure ends
+// the program.
+int StageNewFile(FileSystem& files, const CubeState& cube, std::size_t file,
+                 const FileSystem::Target& target, Replacement& replacement) {
   WritingFile out{files};
-  const int created = files.CreateTemporary(NameOf(row, cube.size), made.names[file], out.handle);
-  if (created != 0) {
-    made.names[file].clear();
-    StepFailed(created, Step::Create, file);
+  if (const int created =
+          files.CreateTemporary(replacement.target, replacement.fresh, out.handle)) {
+    replacement.fresh.clear();
+    return created;
   }
-  made.open = out.handle;
   if (target.exists) {
-    const int kept = files.SetMode(out.handle, target.mode);
-    if (kept != 0) {
-      StepFailed(kept, Step::KeepMode, file);
-    }
-  }
-  if (row.face) {
-    const Face& face = cube.face(*row.face);
-    std::size_t value = 0;
-    for (int r = 1; r <= cube.size; ++r) {
-      for (int c = 1; c <= cube.size; ++c) {
-        WriteNumberLine(out, face.at(r, c), Where(Step::Write, file, value++));
+    ClosedOnFailure(files, out.handle, [&] {
+      if (const int kept = files.SetMode(out.handle, target.mode)) {
+        StepFailed(kept, Step::KeepMode, file);
       }
+    });
+  }
+  WriteValues(out, cube, file, kNewFileSteps);
+  if (target.exists) {
+    FileSystem::Handle reserved = -1;
+    if (const int created =
+            files.CreateTemporary(replacement.target, replacement.aside, reserved)) {
+      replacement.aside.clear();
+      StepFailed(created, Step::Reserve, file);
     }
-  } else {
-    WriteNumberLine(out, cube.moveCount, Where(Step::Write, file));
+    if (const int closed = files.Close(reserved)) {
+      StepFailed(closed, Step::CloseReserved, file);
+    }
   }
-  const int synced = files.Sync(out.handle);
-  if (synced != 0) {
-    StepFailed(synced, Step::Sync, file);
-  }
-  made.open.reset();
-  const int closed = files.Close(out.handle);
-  if (closed != 0) {
-    StepFailed(closed, Step::CloseWritten, file);
+  return 0;
+}
+
+// The errors of a directory that does not let this process make new files.
+bool RefusesNewFiles(int error) {
+  return error == EACCES || error == EPERM;
+}
+
+// The fallback for a directory that refuses new files: every file of the
+// set, all of which exist and are writable, is emptied and written again
+// where it stands, in order, the count last.
+void RewriteInPlace(FileSystem& files, const CubeState& cube) {
+  for (std::size_t file = 0; file < kFileCount; ++file) {
+    WritingFile out{files};
+    if (const int opened = files.OpenForRewriting(NameOf(file, cube.size), out.handle)) {
+      StepFailed(opened, Step::RewriteOpen, file);
+    }
+    WriteValues(out, cube, file, kRewriteSteps);
   }
 }
 
 void ReadFile(FileSystem& files, CubeState& cube, std::size_t file) {
-  const PositionFileRow& row = kPositionFiles[file];
   ReadingFile in{files};
-  const int opened = files.OpenForReading(NameOf(row, cube.size), in.handle);
-  if (opened != 0) {
+  if (const int opened = files.OpenForReading(NameOf(file, cube.size), in.handle)) {
     StepFailed(opened, Step::Open, file);
   }
-  if (row.face) {
-    Face& face = cube.face(*row.face);
-    std::size_t value = 0;
-    for (int r = 1; r <= cube.size; ++r) {
-      for (int c = 1; c <= cube.size; ++c) {
-        face.at(r, c) = ReadNumberLine(in, Where(Step::Read, file, value++));
+  ClosedOnFailure(files, in.handle, [&] {
+    if (const std::optional<FaceId> face_id = kPositionFiles[file].face) {
+      Face& face = cube.face(*face_id);
+      std::size_t value = 0;
+      for (int r = 1; r <= cube.size; ++r) {
+        for (int c = 1; c <= cube.size; ++c) {
+          face.at(r, c) = ReadNumberLine(in, Where(Step::Read, file, value++));
+        }
       }
+    } else {
+      cube.moveCount = ReadNumberLine(in, Where(Step::Read, file));
     }
-  } else {
-    cube.moveCount = ReadNumberLine(in, Where(Step::Read, file));
-  }
-  const int closed = files.Close(in.handle);
-  if (closed != 0) {
+  });
+  if (const int closed = files.Close(in.handle)) {
     StepFailed(closed, Step::CloseRead, file);
   }
 }
 
 }  // namespace
 
-void WritePositionFiles(Game& game, int size) {
-  FileSystem& files = game.files;
-  const CubeState& cube = game.Cube(size);
+void WritePositionFiles(FileSystem& files, const CubeState& cube) {
+  // From the first check to the last removal no ending signal cuts in.
+  const EndingSignalsHold hold;
   std::array<FileSystem::Target, kFileCount> targets{};
   for (std::size_t file = 0; file < kFileCount; ++file) {
-    CheckTarget(files, NameOf(kPositionFiles[file], size), file, targets[file]);
+    CheckTarget(files, file, cube.size, targets[file]);
   }
-  NewFiles made;
+  std::array<Replacement, kFileCount> set{};
   try {
     for (std::size_t file = 0; file < kFileCount; ++file) {
-      WriteNewFile(files, cube, file, targets[file], made);
+      set[file].target = NameOf(file, cube.size);
+      if (const int created = StageNewFile(files, cube, file, targets[file], set[file])) {
+        const bool wholeSet = std::ranges::all_of(
+            targets, [](const FileSystem::Target& target) { return target.exists; });
+        if (file == 0 && RefusesNewFiles(created) && wholeSet) {
+          RewriteInPlace(files, cube);
+          return;
+        }
+        StepFailed(created, Step::Create, file);
+      }
     }
     // The move-count file comes last, so a set never shows a new count
     // beside old faces.
-    for (std::size_t file = 0; file < kFileCount; ++file) {
-      const int renamed = files.Rename(made.names[file], NameOf(kPositionFiles[file], size));
-      if (renamed != 0) {
-        StepFailed(renamed, Step::Rename, file);
-      }
-      made.names[file].clear();
+    if (const std::optional<CommitFailure> failed = Commit(files, set)) {
+      StepFailed(failed->error, StepOf(failed->step), failed->file);
     }
   } catch (const ProgramExit&) {
-    made.Discard(files);
+    Discard(files, set);
     throw;
   }
 }
 
-void ReadPositionFiles(Game& game, int size) {
-  CubeState& cube = game.Cube(size);
+void ReadPositionFiles(FileSystem& files, CubeState& cube) {
   for (std::size_t file = 0; file < kFileCount; ++file) {
-    ReadFile(game.files, cube, file);
+    ReadFile(files, cube, file);
   }
 }
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "game.hpp"
+#include "cube/cube_state.hpp"
 #include "save/file_error.hpp"
 #include "save/file_system.hpp"
 
@@ -29,14 +29,24 @@ struct WritingFile {
   FileSystem::Handle handle = -1;
 };
 
-// Writes the faces and the move count of that size's cube to its seven files.
-// All seven are replaced together: when a step fails, the old files stay as
-// they were and the program ends.
-void WritePositionFiles(Game& game, int size);
+// Writes the faces and the move count of the cube to the seven files of its
+// size: the new files in full under hidden names first, then in the place of
+// the old ones, the move count last (set_replacement.hpp). When a step fails,
+// the old set stays as it was, byte for byte, with no hidden file left, and
+// the program ends with that step's report. SIGTERM, SIGHUP, SIGINT and
+// SIGQUIT are held for the whole save and acted on once it is over. Not
+// covered: a second failure while old files are put back, and an old file
+// that cannot be removed once the new set stands (either one is reported,
+// and the old file stays under its hidden name), SIGKILL and a power cut.
+// A directory that refuses new files but holds all seven, writable, has
+// them rewritten in place, in order, the count last, which promises none
+// of this.
+void WritePositionFiles(FileSystem& files, const CubeState& cube);
 
-// Replaces the faces and the move count of that size's cube, value by value,
-// with what its seven files hold; nothing else changes.
-void ReadPositionFiles(Game& game, int size);
+// Replaces the faces and the move count of the cube, value by value, with
+// what the seven files of its size hold; nothing else changes. Every file it
+// opens is closed again, whether the load goes through or not.
+void ReadPositionFiles(FileSystem& files, CubeState& cube);
 
 // The value in shortest decimal, then CR LF.
 void WriteNumberLine(WritingFile& file, std::int16_t value, StepLocation location);

@@ -52,7 +52,7 @@ void SaveConfirm(Game& game, int size) {
   DrawLines(game.console, kSaveConfirm);
   game.lastKey = game.console.ReadKey();
   if (game.lastKey == 'a') {
-    WritePositionFiles(game, size);
+    WritePositionFiles(game.files, game.Cube(size));
   }
   game.lastKey = kNothing;
 }
@@ -67,7 +67,7 @@ void LoadMenu(Game& game) {
 }
 
 void LoadGame(Game& game, int size) {
-  ReadPositionFiles(game, size);
+  ReadPositionFiles(game.files, game.Cube(size));
   game.console.ClearScreen();
   PlayLoop(game, size);
 }

@@ -283,6 +283,34 @@ TEST_F(LoadingWithOutputInAFile, WritesTheReportToTheFileOnly) {
   EXPECT_TRUE(ShowsOnly(screen(), kLoadMenuScreen));
 }
 
+// A save killed on its way (SIGKILL, a power cut) may leave hidden files
+// named after the position files. A later save passes over them, and a
+// load never reads them.
+TEST_F(SaveAndLoad, HiddenFilesOfAKilledSaveAreNeitherInTheWayNorRead) {
+  FileContents files = SolvedSet(3, 17);
+  files[".ps3.txt.k2j4m9xa"] = "junk\r\n";  // a new file, never put in place
+  files[".t3.txt.0a1b2c3d"] = "99\r\n";     // an old count, moved aside
+  WriteAll(directory(), files);
+
+  // A size never played saves as the all-zero cube.
+  ASSERT_TRUE(Press("s", kSaveMenuScreen));
+  ASSERT_TRUE(Press("t", kSaveQuestionScreen));
+  ASSERT_TRUE(Press("a", kMainMenuScreen));
+  FileContents expected;
+  for (const PositionFile& file : PositionFiles(3)) {
+    expected[file.name] = NumberLines(std::vector<int>(file.face ? 9 : 1, 0));
+  }
+  expected[".ps3.txt.k2j4m9xa"] = files[".ps3.txt.k2j4m9xa"];
+  expected[".t3.txt.0a1b2c3d"] = files[".t3.txt.0a1b2c3d"];
+  EXPECT_EQ(ReadAll(directory()), expected);
+
+  ASSERT_TRUE(Press("l", kLoadMenuScreen));
+  ASSERT_TRUE(Press("t", CongratulationScreen(0, true).lines()));
+  ASSERT_TRUE(LeaveGame('\x1b'));
+  session().Type("\x1b");
+  EXPECT_EQ(EndAndCheckRestored(), ExitStatus::Exited(0));
+}
+
 // A save that cannot write one of its files ends the program under the save
 // question and leaves the set as the last save left it.
 struct BlockedFile {

@@ -27,14 +27,6 @@ std::optional<std::string> MemoryFileSystem::Bytes(const std::string& name) cons
   return found->second.bytes;
 }
 
-void MemoryFileSystem::Fail(FileCall call, int nth, int error) {
-  plan_.Fail(call, nth, error);
-}
-
-void MemoryFileSystem::ShortWrite(int nth) {
-  shortWrite_ = plan_.calls(FileCall::Write) + nth;
-}
-
 void PrintTo(const MemoryFileSystem::Entry& entry, std::ostream* out) {
   if (entry.directory) {
     *out << "a directory";
@@ -53,21 +45,14 @@ void PrintTo(const MemoryFileSystem::Entry& entry, std::ostream* out) {
   *out << '"';
 }
 
-int MemoryFileSystem::Enter(FileCall call, const std::string& what) {
-  log_.push_back(what);
-  return plan_.Count(call);
-}
-
 MemoryFileSystem::OpenFile* MemoryFileSystem::Find(Handle handle) {
   const auto found = open_.find(handle);
   return found == open_.end() ? nullptr : &found->second;
 }
 
 int MemoryFileSystem::Examine(const std::string& name, Target& target) {
+  log_.push_back("examine " + name);
   target = Target{};
-  if (const int error = Enter(FileCall::Examine, "examine " + name)) {
-    return error;
-  }
   const auto found = entries_.find(name);
   if (found != entries_.end()) {
     target.exists = true;
@@ -79,9 +64,7 @@ int MemoryFileSystem::Examine(const std::string& name, Target& target) {
 }
 
 int MemoryFileSystem::OpenForReading(const std::string& name, Handle& handle) {
-  if (const int error = Enter(FileCall::OpenForReading, "open " + name)) {
-    return error;
-  }
+  log_.push_back("open " + name);
   const auto found = entries_.find(name);
   if (found == entries_.end()) {
     return ENOENT;
@@ -97,9 +80,7 @@ int MemoryFileSystem::OpenForReading(const std::string& name, Handle& handle) {
 int MemoryFileSystem::Read(Handle handle, std::span<unsigned char> buffer, std::size_t& count) {
   count = 0;
   OpenFile* file = Find(handle);
-  if (const int error = Enter(FileCall::Read, "read " + (file ? file->name : "?"))) {
-    return error;
-  }
+  log_.push_back("read " + (file ? file->name : "?"));
   if (file == nullptr || file->writing) {
     return EBADF;
   }
@@ -112,11 +93,29 @@ int MemoryFileSystem::Read(Handle handle, std::span<unsigned char> buffer, std::
 
 int MemoryFileSystem::CreateTemporary(const std::string& like_name, std::string& name,
                                       Handle& handle) {
-  if (const int error = Enter(FileCall::CreateTemporary, "create " + like_name)) {
-    return error;
-  }
-  name = "." + like_name + "." + std::to_string(nextTemporary_++);
+  log_.push_back("create " + like_name);
+  do {
+    name = "." + like_name + "." + std::to_string(nextTemporary_++);
+  } while (entries_.contains(name));  // a name taken is passed over
   entries_[name] = Entry{};
+  handle = nextHandle_++;
+  open_[handle] = OpenFile{name, 0, true};
+  return 0;
+}
+
+int MemoryFileSystem::OpenForRewriting(const std::string& name, Handle& handle) {
+  log_.push_back("rewrite " + name);
+  const auto found = entries_.find(name);
+  if (found == entries_.end()) {
+    return ENOENT;
+  }
+  if (found->second.directory) {
+    return EISDIR;
+  }
+  if ((found->second.mode & kOwnerWrite) == 0) {
+    return EACCES;
+  }
+  found->second.bytes.clear();
   handle = nextHandle_++;
   open_[handle] = OpenFile{name, 0, true};
   return 0;
@@ -124,9 +123,7 @@ int MemoryFileSystem::CreateTemporary(const std::string& like_name, std::string&
 
 int MemoryFileSystem::SetMode(Handle handle, unsigned mode) {
   OpenFile* file = Find(handle);
-  if (const int error = Enter(FileCall::SetMode, "mode " + (file ? file->name : "?"))) {
-    return error;
-  }
+  log_.push_back("mode " + (file ? file->name : "?"));
   if (file == nullptr) {
     return EBADF;
   }
@@ -138,45 +135,29 @@ int MemoryFileSystem::Write(Handle handle, std::span<const unsigned char> bytes,
                             std::size_t& count) {
   count = 0;
   OpenFile* file = Find(handle);
-  if (const int error = Enter(FileCall::Write, "write " + (file ? file->name : "?"))) {
-    return error;
-  }
+  log_.push_back("write " + (file ? file->name : "?"));
   if (file == nullptr || !file->writing) {
     return EBADF;
   }
   count = bytes.size();
-  if (shortWrite_ == plan_.calls(FileCall::Write) && count > 0) {
-    --count;
-  }
-  entries_.at(file->name)
-      .bytes.append(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(count));
+  entries_.at(file->name).bytes.append(bytes.begin(), bytes.end());
   return 0;
 }
 
 int MemoryFileSystem::Sync(Handle handle) {
   OpenFile* file = Find(handle);
-  if (const int error = Enter(FileCall::Sync, "sync " + (file ? file->name : "?"))) {
-    return error;
-  }
+  log_.push_back("sync " + (file ? file->name : "?"));
   return file == nullptr ? EBADF : 0;
 }
 
 int MemoryFileSystem::Close(Handle handle) {
   const OpenFile* file = Find(handle);
-  const bool known = file != nullptr;
-  const std::string name = known ? file->name : "?";
-  // As on Linux, the handle is gone even when the close reports a failure.
-  open_.erase(handle);
-  if (const int error = Enter(FileCall::Close, "close " + name)) {
-    return error;
-  }
-  return known ? 0 : EBADF;
+  log_.push_back("close " + (file ? file->name : "?"));
+  return open_.erase(handle) == 1 ? 0 : EBADF;
 }
 
 int MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
-  if (const int error = Enter(FileCall::Rename, "rename " + from + " " + to)) {
-    return error;
-  }
+  log_.push_back("rename " + from + " " + to);
   const auto source = entries_.find(from);
   if (source == entries_.end()) {
     return ENOENT;
@@ -192,10 +173,13 @@ int MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
 }
 
 int MemoryFileSystem::Remove(const std::string& name) {
-  if (const int error = Enter(FileCall::Remove, "remove " + name)) {
-    return error;
-  }
+  log_.push_back("remove " + name);
   return entries_.erase(name) == 1 ? 0 : ENOENT;
+}
+
+int MemoryFileSystem::SyncDirectory() {
+  log_.push_back("sync directory");
+  return 0;
 }
 
 }  // namespace kocka::testing

@@ -1,6 +1,6 @@
 #pragma once
-// A file system in memory for tests: files are strings of bytes, every call
-// is logged, and any one call can be made to fail with a chosen errno.
+// A file system in memory for tests: files are strings of bytes, and every
+// call is logged. A FailingFileSystem in front of it makes chosen calls fail.
 
 #include <cstddef>
 #include <map>
@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "save/file_system.hpp"
-#include "support/failure_plan.hpp"
 
 namespace kocka::testing {
 
@@ -33,15 +32,11 @@ class MemoryFileSystem final : public FileSystem {
   // The bytes of a file; nothing when there is no such file.
   std::optional<std::string> Bytes(const std::string& name) const;
 
-  // The nth call of that kind from now on (1 is the next one) fails with error.
-  void Fail(FileCall call, int nth, int error);
-  // The nth write from now on takes one byte fewer than it is given, and
-  // reports no error.
-  void ShortWrite(int nth);
   // Every read delivers at most this many bytes.
   void ReadAtMost(std::size_t bytes) { readLimit_ = bytes; }
 
-  // One line per call, such as "open ps2.txt" or "rename .ps2.txt.1 ps2.txt".
+  // One line per call, such as "open ps2.txt", "rename .ps2.txt.1 ps2.txt"
+  // or "sync directory".
   const std::vector<std::string>& log() const { return log_; }
   std::size_t openHandles() const { return open_.size(); }
 
@@ -49,12 +44,14 @@ class MemoryFileSystem final : public FileSystem {
   int OpenForReading(const std::string& name, Handle& handle) override;
   int Read(Handle handle, std::span<unsigned char> buffer, std::size_t& count) override;
   int CreateTemporary(const std::string& like_name, std::string& name, Handle& handle) override;
+  int OpenForRewriting(const std::string& name, Handle& handle) override;
   int SetMode(Handle handle, unsigned mode) override;
   int Write(Handle handle, std::span<const unsigned char> bytes, std::size_t& count) override;
   int Sync(Handle handle) override;
   int Close(Handle handle) override;
   int Rename(const std::string& from, const std::string& to) override;
   int Remove(const std::string& name) override;
+  int SyncDirectory() override;
 
  private:
   struct OpenFile {
@@ -63,14 +60,10 @@ class MemoryFileSystem final : public FileSystem {
     bool writing = false;
   };
 
-  // Logs the call and counts it; gives the error injected for this one, or 0.
-  int Enter(FileCall call, const std::string& what);
   OpenFile* Find(Handle handle);
 
   std::map<std::string, Entry> entries_;
   std::map<Handle, OpenFile> open_;
-  FailurePlan plan_;
-  std::optional<int> shortWrite_;
   std::size_t readLimit_ = static_cast<std::size_t>(-1);
   std::vector<std::string> log_;
   Handle nextHandle_ = 3;

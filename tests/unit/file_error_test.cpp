@@ -13,10 +13,11 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "program_exit.hpp"
 #include "save/position_files.hpp"
-#include "support/game_with_files.hpp"
+#include "support/failing_file_system.hpp"
 #include "support/memory_file_system.hpp"
 #include "support/program_exit_capture.hpp"
 
@@ -24,8 +25,8 @@ namespace kocka {
 namespace {
 
 using testing::ExitOf;
+using testing::FailingFileSystem;
 using testing::FileCall;
-using testing::GameWithFiles;
 using testing::MemoryFileSystem;
 
 TEST(FileErrorStop, ReportsNumberAndLocationAndExitsWithTheNumber) {
@@ -59,48 +60,90 @@ void PutTwoByTwoSet(MemoryFileSystem& files) {
   files.ReadAtMost(3);
 }
 
-// Makes one step fail, runs the operation and gives the report it stopped with.
-std::string ReportOf(FileCall call, int nth, const std::function<void(Game&)>& operation) {
-  MemoryFileSystem files;
-  PutTwoByTwoSet(files);
-  files.Fail(call, nth, EIO);
-  GameWithFiles setup(files);
-  if (const std::optional<ProgramExit> exit = ExitOf([&] { operation(setup.game); })) {
+struct Failure {
+  FileCall call;
+  int nth;
+  int error;
+};
+
+using Operation = std::function<void(FileSystem&, CubeState&)>;
+
+// Makes the steps fail, runs the operation on a 2x2 set and gives the report
+// it stopped with.
+std::string ReportOf(const std::vector<Failure>& failures, const Operation& operation) {
+  MemoryFileSystem memory;
+  PutTwoByTwoSet(memory);
+  FailingFileSystem files(memory);
+  for (const Failure& failure : failures) {
+    files.Fail(failure.call, failure.nth, failure.error);
+  }
+  CubeState cube(2);
+  if (const std::optional<ProgramExit> exit = ExitOf([&] { operation(files, cube); })) {
     return exit->report;
   }
-  ADD_FAILURE() << "no step failed for call " << static_cast<int>(call) << " number " << nth;
+  ADD_FAILURE() << "no step failed for call " << static_cast<int>(failures.back().call)
+                << " number " << failures.back().nth;
   return {};
 }
 
 TEST(FileErrorStop, EveryStepOfALoadOrASaveHasItsOwnLocation) {
   struct Steps {
     FileCall call;
-    int count;  // how often a 2x2 load or save makes that call
+    int last;  // how often the operation makes that call
+    int first = 1;
   };
-  const auto load = [](Game& game) { ReadPositionFiles(game, 2); };
-  const auto save = [](Game& game) { WritePositionFiles(game, 2); };
-  struct Operation {
-    std::function<void(Game&)> run;
+  const Operation load = [](FileSystem& files, CubeState& cube) { ReadPositionFiles(files, cube); };
+  const Operation save = [](FileSystem& files, CubeState& cube) {
+    WritePositionFiles(files, cube);
+  };
+  struct Way {
+    std::string_view what;
+    Operation run;
+    std::vector<Failure> before;  // what fails first, to take the operation this way
     std::vector<Steps> steps;
   };
-  const std::array operations{
-      Operation{load, {{FileCall::OpenForReading, 7}, {FileCall::Read, 25}, {FileCall::Close, 7}}},
-      Operation{save,
-                {{FileCall::Examine, 7},
-                 {FileCall::CreateTemporary, 7},
-                 {FileCall::SetMode, 7},
-                 {FileCall::Write, 25},
-                 {FileCall::Sync, 7},
-                 {FileCall::Close, 7},
-                 {FileCall::Rename, 7}}},
+  // Over an old set a 2x2 save creates, closes and renames twice per file:
+  // its new file, and the name reserved for its old one.
+  const std::array ways{
+      Way{"a load",
+          load,
+          {},
+          {{FileCall::OpenForReading, 7}, {FileCall::Read, 25}, {FileCall::Close, 7}}},
+      Way{"a save",
+          save,
+          {},
+          {{FileCall::Examine, 7},
+           {FileCall::CreateTemporary, 14},
+           {FileCall::SetMode, 7},
+           {FileCall::Write, 25},
+           {FileCall::Sync, 7},
+           {FileCall::Close, 14},
+           {FileCall::Rename, 14},
+           {FileCall::SyncDirectory, 1},
+           {FileCall::Remove, 7}}},
+      // The last new file cannot be moved in, so all seven old files go back.
+      Way{"putting the old files back",
+          save,
+          {{FileCall::Rename, 14, EIO}},
+          {{FileCall::Rename, 21, 15}}},
+      Way{"a rewrite in place",
+          save,
+          {{FileCall::CreateTemporary, 1, EACCES}},
+          {{FileCall::OpenForRewriting, 7},
+           {FileCall::Write, 25},
+           {FileCall::Sync, 7},
+           {FileCall::Close, 7}}},
   };
   const std::regex form("Runtime error [0-9]{3} at ([0-9A-F]{4}:[0-9A-F]{4})!\r\n");
   std::set<std::string> locations;
   int failures = 0;
-  for (const Operation& operation : operations) {
-    for (const Steps& steps : operation.steps) {
-      for (int nth = 1; nth <= steps.count; ++nth) {
-        const std::string report = ReportOf(steps.call, nth, operation.run);
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    for (const Steps& steps : way.steps) {
+      for (int nth = steps.first; nth <= steps.last; ++nth) {
+        std::vector<Failure> plan = way.before;
+        plan.push_back({steps.call, nth, EIO});
+        const std::string report = ReportOf(plan, way.run);
         std::smatch match;
         ASSERT_TRUE(std::regex_match(report, match, form)) << report;
         EXPECT_TRUE(locations.insert(match[1]).second)

@@ -14,7 +14,7 @@
 
 #include "program_exit.hpp"
 #include "save/position_files.hpp"
-#include "support/game_with_files.hpp"
+#include "support/failing_file_system.hpp"
 #include "support/memory_file_system.hpp"
 #include "support/program_exit_capture.hpp"
 
@@ -24,8 +24,8 @@ namespace {
 using namespace std::string_view_literals;
 using testing::ExitOf;
 using testing::ExitStatusOf;
+using testing::FailingFileSystem;
 using testing::FileCall;
-using testing::GameWithFiles;
 using testing::MemoryFileSystem;
 
 using Cells = std::array<ColourCode, 9>;
@@ -70,8 +70,8 @@ Cells Uniform(ColourCode code) {
 }
 
 // Loads the set and gives the error number it stopped with, or 0.
-int Load(Game& game, int size) {
-  return ExitStatusOf([&] { ReadPositionFiles(game, size); });
+int Load(FileSystem& files, CubeState& cube) {
+  return ExitStatusOf([&] { ReadPositionFiles(files, cube); });
 }
 
 struct ReadCase {
@@ -136,15 +136,15 @@ TEST(ReadPositionFiles, ReadsEveryValueByTheReadingRules) {
       MemoryFileSystem files;
       files.ReadAtMost(readLimit);
       PutThreeByThreeSet(files, test.front, test.count);
-      GameWithFiles setup(files);
-      Game& game = setup.game;
+      CubeState cube(3);
 
-      EXPECT_EQ(Load(game, 3), test.error);
-      EXPECT_EQ(FaceCells(game.cube3.face(FaceId::Front)), test.cells);
-      EXPECT_EQ(game.cube3.moveCount, test.moveCount);
+      EXPECT_EQ(Load(files, cube), test.error);
+      EXPECT_EQ(files.openHandles(), 0u);
+      EXPECT_EQ(FaceCells(cube.face(FaceId::Front)), test.cells);
+      EXPECT_EQ(cube.moveCount, test.moveCount);
       // The front file comes first: the others are read only when it reads well.
       for (std::size_t i = 0; i < kOtherFaces.size(); ++i) {
-        EXPECT_EQ(FaceCells(game.cube3.face(kOtherFaces[i])),
+        EXPECT_EQ(FaceCells(cube.face(kOtherFaces[i])),
                   Uniform(test.error == 0 ? OtherFaceValue(i) : 0))
             << kOtherFaceFiles[i];
       }
@@ -179,15 +179,10 @@ TEST(ReadPositionFiles, LoadsTheFacesFromTheirFilesAndChangesNothingElse) {
   files.Put("d2.txt", "21\r\n22\r\n23\r\n24\r\n");
   files.Put("t2.txt", "-7\r\n");
   const auto before = files.entries();
-  GameWithFiles setup(files);
-  Game& game = setup.game;
-  FillHomeColours(game.cube3);
-  game.cube3.moveCount = 12;
-  game.cube2.solved = true;
-  game.scrambleCounts.entry = {2, 1, 0, 2, 1, 0};
-  game.lastKey = 'l';
+  CubeState cube(2);
+  cube.solved = true;
 
-  ReadPositionFiles(game, 2);
+  ReadPositionFiles(files, cube);
 
   struct Expected {
     FaceId face;
@@ -197,18 +192,12 @@ TEST(ReadPositionFiles, LoadsTheFacesFromTheirFilesAndChangesNothingElse) {
        {Expected{FaceId::Front, {1, 2, 3, 4}}, Expected{FaceId::Right, {5, 6, 7, 8}},
         Expected{FaceId::Back, {9, 10, 11, 12}}, Expected{FaceId::Left, {13, 14, 15, 16}},
         Expected{FaceId::Top, {17, 18, 19, 20}}, Expected{FaceId::Bottom, {21, 22, 23, 24}}}) {
-    const Face& face = game.cube2.face(expected.face);
+    const Face& face = cube.face(expected.face);
     EXPECT_EQ((std::array{face.at(1, 1), face.at(1, 2), face.at(2, 1), face.at(2, 2)}),
               expected.cells);
   }
-  EXPECT_EQ(game.cube2.moveCount, -7);
-  EXPECT_TRUE(game.cube2.solved);
-  CubeState home(3);
-  FillHomeColours(home);
-  EXPECT_EQ(game.cube3.faces, home.faces);
-  EXPECT_EQ(game.cube3.moveCount, 12);
-  EXPECT_EQ(game.scrambleCounts.entry, (std::array<std::int16_t, 6>{2, 1, 0, 2, 1, 0}));
-  EXPECT_EQ(game.lastKey, 'l');
+  EXPECT_EQ(cube.moveCount, -7);
+  EXPECT_TRUE(cube.solved);
   EXPECT_EQ(OpensOf(files), (std::vector<std::string>{"ps2.txt", "p2.txt", "z2.txt", "l2.txt",
                                                       "h2.txt", "d2.txt", "t2.txt"}));
   EXPECT_EQ(files.openHandles(), 0u);
@@ -219,8 +208,8 @@ TEST(ReadPositionFiles, MissingFirstFileStopsBeforeAnyOtherIsOpened) {
   MemoryFileSystem files;
   PutTwoByTwoSet(files);
   files.Remove("ps2.txt");
-  GameWithFiles setup(files);
-  const std::optional<ProgramExit> exit = ExitOf([&] { ReadPositionFiles(setup.game, 2); });
+  CubeState cube(2);
+  const std::optional<ProgramExit> exit = ExitOf([&] { ReadPositionFiles(files, cube); });
   ASSERT_TRUE(exit) << "the load went through";
   EXPECT_EQ(exit->status, 2);
   EXPECT_TRUE(exit->report.starts_with("Runtime error 002 at ")) << exit->report;
@@ -231,28 +220,27 @@ TEST(ReadPositionFiles, MissingMoveCountFileStopsAfterTheSixFaces) {
   MemoryFileSystem files;
   PutThreeByThreeSet(files, "1\r\n", "17\r\n");
   files.Remove("t3.txt");
-  GameWithFiles setup(files);
-  Game& game = setup.game;
-  game.cube3.moveCount = 99;
+  CubeState cube(3);
+  cube.moveCount = 99;
 
-  EXPECT_EQ(Load(game, 3), 2);
-  EXPECT_EQ(FaceCells(game.cube3.face(FaceId::Front)), (Cells{1}));
+  EXPECT_EQ(Load(files, cube), 2);
+  EXPECT_EQ(FaceCells(cube.face(FaceId::Front)), (Cells{1}));
   for (std::size_t i = 0; i < kOtherFaces.size(); ++i) {
-    EXPECT_EQ(FaceCells(game.cube3.face(kOtherFaces[i])), Uniform(OtherFaceValue(i)));
+    EXPECT_EQ(FaceCells(cube.face(kOtherFaces[i])), Uniform(OtherFaceValue(i)));
   }
-  EXPECT_EQ(game.cube3.moveCount, 99);
+  EXPECT_EQ(cube.moveCount, 99);
   EXPECT_EQ(OpensOf(files).back(), "t3.txt");
 }
 
 TEST(ReadPositionFiles, BadMoveCountStopsWithTheFacesRead) {
   MemoryFileSystem files;
   PutThreeByThreeSet(files, "4\r\n", "17x\r\n");
-  GameWithFiles setup(files);
-  Game& game = setup.game;
+  CubeState cube(3);
 
-  EXPECT_EQ(Load(game, 3), 106);
-  EXPECT_EQ(FaceCells(game.cube3.face(FaceId::Front)), (Cells{4}));
-  EXPECT_EQ(FaceCells(game.cube3.face(FaceId::Bottom)), Uniform(OtherFaceValue(4)));
+  EXPECT_EQ(Load(files, cube), 106);
+  EXPECT_EQ(FaceCells(cube.face(FaceId::Front)), (Cells{4}));
+  EXPECT_EQ(FaceCells(cube.face(FaceId::Bottom)), Uniform(OtherFaceValue(4)));
+  EXPECT_EQ(files.openHandles(), 0u);  // the count file is closed again
 }
 
 TEST(ReadPositionFiles, FailedStepsStopWithTheirErrorNumbers) {
@@ -273,11 +261,13 @@ TEST(ReadPositionFiles, FailedStepsStopWithTheirErrorNumbers) {
   };
   for (const FailureCase& test : cases) {
     SCOPED_TRACE(test.what);
-    MemoryFileSystem files;
-    PutTwoByTwoSet(files);
+    MemoryFileSystem memory;
+    PutTwoByTwoSet(memory);
+    FailingFileSystem files(memory);
     files.Fail(test.call, test.nth, test.error);
-    GameWithFiles setup(files);
-    EXPECT_EQ(Load(setup.game, 2), test.number);
+    CubeState cube(2);
+    EXPECT_EQ(Load(files, cube), test.number);
+    EXPECT_EQ(memory.openHandles(), 0u);
   }
 }
 
@@ -286,8 +276,8 @@ TEST(ReadPositionFiles, DirectoryInPlaceOfAFileIsRefused) {
   PutTwoByTwoSet(files);
   files.Remove("z2.txt");
   files.PutDirectory("z2.txt");
-  GameWithFiles setup(files);
-  EXPECT_EQ(Load(setup.game, 2), 5);
+  CubeState cube(2);
+  EXPECT_EQ(Load(files, cube), 5);
 }
 
 }  // namespace

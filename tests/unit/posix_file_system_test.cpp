@@ -1,170 +1,238 @@
-// Saves and loads on the real file system, in a fresh directory of their own.
+// The calls of the real file system one by one, each on its way to success
+// and to failure, in a fresh directory of their own. A call that retried a
+// failure for ever would hang, so those run in a child with a time limit.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <set>
+#include <regex>
+#include <span>
 #include <string>
 
-#include "program_exit.hpp"
 #include "save/file_system.hpp"
-#include "save/position_files.hpp"
-#include "support/failing_file_system.hpp"
-#include "support/game_with_files.hpp"
-#include "support/program_exit_capture.hpp"
+#include "support/child_process.hpp"
+#include "support/scratch_current_directory.hpp"
 
 namespace kocka {
 namespace {
 
-namespace fs = std::filesystem;
-using testing::ExitStatusOf;
-using testing::FailingFileSystem;
-using testing::FileCall;
-using testing::GameWithFiles;
+using testing::ChildEnd;
+using testing::RefusableUser;
+using testing::RunInChild;
+using testing::ScratchCurrentDirectory;
 
-class PosixFiles : public ::testing::Test {
+// Far more than any of these calls takes, however busy the machine.
+constexpr unsigned kTimeLimit = 20;
+
+std::span<const unsigned char> AsBytes(std::string_view text) {
+  return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
+}
+
+std::size_t OpenDescriptors() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    ++count;
+  }
+  return count;
+}
+
+// The errno that a call made in a child within the time limit gives.
+::testing::AssertionResult GivesInTime(int expected, const std::function<int()>& call) {
+  const ChildEnd end = RunInChild(call, kTimeLimit);
+  if (!end.status) {
+    return ::testing::AssertionFailure() << end.failure;
+  }
+  if (*end.status != expected) {
+    return ::testing::AssertionFailure() << "gave " << *end.status << ", not " << expected;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+class PosixFileSystemCalls : public ::testing::Test {
  protected:
-  void SetUp() override {
-    home_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "kocka-files-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-    fs::current_path(directory_);
-  }
-  void TearDown() override {
-    fs::current_path(home_);
-    fs::permissions(directory_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(directory_);
-  }
-
-  static std::set<std::string> Names() {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(".")) {
-      names.insert(entry.path().filename().string());
-    }
-    return names;
-  }
-  static std::string Bytes(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-  static unsigned Mode(const std::string& name) {
-    struct stat status {};
-    EXPECT_EQ(stat(name.c_str(), &status), 0) << name;
-    return static_cast<unsigned>(status.st_mode & 0777);
-  }
-  static int Save(Game& game, int size) {
-    return ExitStatusOf([&] { WritePositionFiles(game, size); });
-  }
-  static int Load(Game& game, int size) {
-    return ExitStatusOf([&] { ReadPositionFiles(game, size); });
-  }
-
-  const std::set<std::string> kSet2{"ps2.txt", "p2.txt", "z2.txt", "l2.txt",
-                                    "h2.txt",  "d2.txt", "t2.txt"};
+  ScratchCurrentDirectory directory_;
   PosixFileSystem files_;
-
- private:
-  fs::path home_;
-  fs::path directory_;
 };
 
-TEST_F(PosixFiles, SavedSetLoadsBackAndLeavesNothingElse) {
-  GameWithFiles saving(files_);
-  FillHomeColours(saving.game.cube2);
-  saving.game.cube2.face(FaceId::Top).at(2, 1) = -300;
-  saving.game.cube2.moveCount = 17;
-  ASSERT_EQ(Save(saving.game, 2), 0);
-  EXPECT_EQ(Names(), kSet2);
-  EXPECT_EQ(Bytes("h2.txt"), "2\r\n2\r\n-300\r\n2\r\n");
-  EXPECT_EQ(Bytes("t2.txt"), "17\r\n");
-
-  GameWithFiles loading(files_);
-  ASSERT_EQ(Load(loading.game, 2), 0);
-  EXPECT_EQ(loading.game.cube2.faces, saving.game.cube2.faces);
-  EXPECT_EQ(loading.game.cube2.moveCount, 17);
+TEST_F(PosixFileSystemCalls, FullDiskFailsTheWriteAtOnce) {
+  ASSERT_TRUE(GivesInTime(ENOSPC, [this] {
+    FileSystem::Handle handle = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    std::size_t count = 1;
+    const int error = files_.Write(handle, AsBytes("1\r\n"), count);
+    return count == 0 ? error : -1;
+  }));
 }
 
-TEST_F(PosixFiles, NewFilesFollowTheUmaskAndOldFilesKeepTheirBits) {
-  GameWithFiles setup(files_);
+TEST_F(PosixFileSystemCalls, WriteTellsHowMuchTheFileTook) {
+  FileSystem::Handle handle = -1;
+  std::string name;
+  ASSERT_EQ(files_.CreateTemporary("w.txt", name, handle), 0);
+  std::size_t count = 0;
+  EXPECT_EQ(files_.Write(handle, AsBytes("12\r\n"), count), 0);
+  EXPECT_EQ(count, 4u);
+  EXPECT_EQ(files_.Close(handle), 0);
+  EXPECT_EQ(ScratchCurrentDirectory::Bytes(name), "12\r\n");
+}
+
+TEST_F(PosixFileSystemCalls, ReadOfADirectoryFailsAtOnce) {
+  ASSERT_TRUE(GivesInTime(EISDIR, [this] {
+    FileSystem::Handle handle = -1;
+    if (files_.OpenForReading(".", handle) != 0) {
+      return -1;
+    }
+    std::array<unsigned char, 16> buffer{};
+    std::size_t count = 1;
+    const int error = files_.Read(handle, buffer, count);
+    return count == 0 ? error : -1;
+  }));
+}
+
+TEST_F(PosixFileSystemCalls, SyncOfWhatCannotBeSyncedFailsAtOnce) {
+  ASSERT_TRUE(GivesInTime(EINVAL, [this] {
+    std::array<int, 2> ends{};
+    if (pipe(ends.data()) != 0) {
+      return -1;
+    }
+    return files_.Sync(ends[1]);
+  }));
+}
+
+TEST_F(PosixFileSystemCalls, CloseOfAHandleClosedBeforeFails) {
+  FileSystem::Handle handle = -1;
+  std::string name;
+  ASSERT_EQ(files_.CreateTemporary("c.txt", name, handle), 0);
+  EXPECT_EQ(files_.Close(handle), 0);
+  EXPECT_EQ(files_.Close(handle), EBADF);
+}
+
+TEST_F(PosixFileSystemCalls, MissingFileIsNeitherReadNorRewrittenNorMade) {
+  FileSystem::Handle handle = -1;
+  EXPECT_EQ(files_.OpenForReading("none.txt", handle), ENOENT);
+  EXPECT_EQ(files_.OpenForRewriting("none.txt", handle), ENOENT);
+  EXPECT_TRUE(ScratchCurrentDirectory::Names().empty());
+}
+
+TEST_F(PosixFileSystemCalls, RewritingEmptiesTheFileAndKeepsItsBits) {
+  ScratchCurrentDirectory::Put("t2.txt", "1234\r\n");
+  ASSERT_EQ(chmod("t2.txt", 0604), 0);
+  FileSystem::Handle handle = -1;
+  ASSERT_EQ(files_.OpenForRewriting("t2.txt", handle), 0);
+  std::size_t count = 0;
+  EXPECT_EQ(files_.Write(handle, AsBytes("7\r\n"), count), 0);
+  EXPECT_EQ(files_.Close(handle), 0);
+  EXPECT_EQ(ScratchCurrentDirectory::Bytes("t2.txt"), "7\r\n");
+  EXPECT_EQ(ScratchCurrentDirectory::Mode("t2.txt"), 0604u);
+}
+
+TEST_F(PosixFileSystemCalls, TemporaryIsHiddenNamedAfterItsFileAndFollowsTheUmask) {
   const mode_t umaskBefore = umask(027);
-  const int first = Save(setup.game, 2);
-  ASSERT_EQ(chmod("p2.txt", 0600), 0);
-  ASSERT_EQ(chmod("t2.txt", 0666), 0);
-  ASSERT_EQ(unlink("z2.txt"), 0);
-  const int second = Save(setup.game, 2);
+  FileSystem::Handle handle = -1;
+  std::string name;
+  const int created = files_.CreateTemporary("ps2.txt", name, handle);
   umask(umaskBefore);
-
-  ASSERT_EQ(first, 0);
-  ASSERT_EQ(second, 0);
-  EXPECT_EQ(Mode("ps2.txt"), 0640u);
-  EXPECT_EQ(Mode("z2.txt"), 0640u);
-  EXPECT_EQ(Mode("p2.txt"), 0600u);
-  EXPECT_EQ(Mode("t2.txt"), 0666u);
+  ASSERT_EQ(created, 0);
+  EXPECT_EQ(files_.Close(handle), 0);
+  EXPECT_TRUE(std::regex_match(name, std::regex(R"(\.ps2\.txt\.[a-z0-9]{8})"))) << name;
+  EXPECT_EQ(ScratchCurrentDirectory::Mode(name), 0640u);
+  EXPECT_EQ(ScratchCurrentDirectory::Bytes(name), "");
 }
 
-TEST_F(PosixFiles, FailedSaveRemovesItsNewFilesAndKeepsTheOldOnes) {
-  GameWithFiles setup(files_);
-  FillHomeColours(setup.game.cube2);
-  setup.game.cube2.moveCount = 8;
-  ASSERT_EQ(Save(setup.game, 2), 0);
-  struct Case {
-    FileCall call;
-    int nth;
-    int error;
-    int number;
-  };
-  for (const Case& test :
-       {Case{FileCall::Write, 10, ENOSPC, 101}, Case{FileCall::Close, 7, EIO, 101},
-        Case{FileCall::Rename, 1, EXDEV, 101}}) {
-    SCOPED_TRACE(static_cast<int>(test.call));
-    FailingFileSystem failing(files_);
-    failing.Fail(test.call, test.nth, test.error);
-    GameWithFiles other(failing);
-    EXPECT_EQ(Save(other.game, 2), test.number);
-    EXPECT_EQ(Names(), kSet2);
-    EXPECT_EQ(Bytes("ps2.txt"), "1\r\n1\r\n1\r\n1\r\n");
-    EXPECT_EQ(Bytes("t2.txt"), "8\r\n");
-  }
+TEST_F(PosixFileSystemCalls, TemporaryPassesOverANameThatIsTaken) {
+  // Two file systems with the same seed pick the same names.
+  PosixFileSystem earlier(7);
+  PosixFileSystem later(7);
+  FileSystem::Handle handle = -1;
+  std::string taken;
+  ASSERT_EQ(earlier.CreateTemporary("d2.txt", taken, handle), 0);
+  std::size_t count = 0;
+  ASSERT_EQ(earlier.Write(handle, AsBytes("old"), count), 0);
+  ASSERT_EQ(earlier.Close(handle), 0);
+
+  std::string name;
+  ASSERT_EQ(later.CreateTemporary("d2.txt", name, handle), 0);
+  EXPECT_EQ(later.Close(handle), 0);
+  EXPECT_NE(name, taken);
+  EXPECT_EQ(ScratchCurrentDirectory::Bytes(taken), "old");
 }
 
-TEST_F(PosixFiles, DirectoryInTheWayStopsTheSaveAndTheLoad) {
-  GameWithFiles setup(files_);
-  setup.game.cube2.moveCount = 3;
-  ASSERT_EQ(Save(setup.game, 2), 0);
-  ASSERT_EQ(unlink("l2.txt"), 0);
-  ASSERT_EQ(mkdir("l2.txt", 0755), 0);
-  setup.game.cube2.moveCount = 4;
-
-  EXPECT_EQ(Save(setup.game, 2), 5);
-  EXPECT_EQ(Names(), kSet2);
-  EXPECT_EQ(Bytes("t2.txt"), "3\r\n");
-  EXPECT_EQ(Load(setup.game, 2), 5);
+TEST_F(PosixFileSystemCalls, TemporaryOfANameTooLongFails) {
+  FileSystem::Handle handle = -1;
+  std::string name;
+  EXPECT_EQ(files_.CreateTemporary(std::string(300, 'x'), name, handle), ENAMETOOLONG);
 }
 
-TEST_F(PosixFiles, ReadOnlyFileOrDirectoryStopsTheSave) {
-  if (geteuid() == 0) {
-    GTEST_SKIP() << "permission bits do not stop root";
-  }
-  GameWithFiles setup(files_);
-  ASSERT_EQ(Save(setup.game, 2), 0);
-  ASSERT_EQ(chmod("d2.txt", 0444), 0);
-  EXPECT_EQ(Save(setup.game, 2), 5);
-  ASSERT_EQ(chmod("d2.txt", 0644), 0);
+TEST_F(PosixFileSystemCalls, RenameReplacesAFileButNotADirectory) {
+  ScratchCurrentDirectory::Put("a", "new");
+  ScratchCurrentDirectory::Put("b", "old");
+  ASSERT_EQ(mkdir("d", 0755), 0);
+  EXPECT_EQ(files_.Rename("a", "b"), 0);
+  EXPECT_EQ(ScratchCurrentDirectory::Bytes("b"), "new");
+  EXPECT_EQ(files_.Rename("b", "d"), EISDIR);
+  EXPECT_EQ(files_.Rename("none", "b"), ENOENT);
+  EXPECT_EQ(ScratchCurrentDirectory::Names(), (std::set<std::string>{"b", "d"}));
+}
+
+TEST_F(PosixFileSystemCalls, RemoveOfWhatIsNotAFileFails) {
+  ASSERT_EQ(mkdir("d", 0755), 0);
+  EXPECT_EQ(files_.Remove("none"), ENOENT);
+  EXPECT_EQ(files_.Remove("d"), EISDIR);
+}
+
+TEST_F(PosixFileSystemCalls, DirectorySyncLeavesNoHandleOpen) {
+  const std::size_t before = OpenDescriptors();
+  EXPECT_EQ(files_.SyncDirectory(), 0);
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+
+TEST_F(PosixFileSystemCalls, ExamineTellsWhatStandsUnderAName) {
+  ScratchCurrentDirectory::Put("f", "1");
+  ASSERT_EQ(chmod("f", 0640), 0);
+  ASSERT_EQ(mkdir("d", 0755), 0);
+  ASSERT_EQ(symlink("loop", "loop"), 0);
+
+  FileSystem::Target target;
+  EXPECT_EQ(files_.Examine("none", target), 0);
+  EXPECT_FALSE(target.exists);
+  EXPECT_EQ(files_.Examine("f", target), 0);
+  EXPECT_TRUE(target.exists && !target.directory && target.writable);
+  EXPECT_EQ(target.mode, 0640u);
+  EXPECT_EQ(files_.Examine("d", target), 0);
+  EXPECT_TRUE(target.exists && target.directory);
+  EXPECT_EQ(files_.Examine("loop", target), ELOOP);
+  EXPECT_EQ(files_.Examine("f/x", target), ENOTDIR);
+}
+
+TEST_F(PosixFileSystemCalls, PermissionBitsRefuseAUserWhomTheyDoNotAllow) {
+  const RefusableUser user;
+  ScratchCurrentDirectory::Put("f", "1");
+  ASSERT_EQ(chmod("f", 0444), 0);
+  ASSERT_TRUE(user.Own(".") && user.Own("f"));
   ASSERT_EQ(chmod(".", 0555), 0);
-  EXPECT_EQ(Save(setup.game, 2), 5);
-  ASSERT_EQ(chmod(".", 0755), 0);
-  EXPECT_EQ(Names(), kSet2);
-}
 
-TEST_F(PosixFiles, MissingSetStopsTheLoad) {
-  GameWithFiles setup(files_);
-  EXPECT_EQ(Load(setup.game, 3), 2);
+  // 1: the read-only file looked writable; 2: a new file was made.
+  const ChildEnd end = user.Run(
+      [] {
+        PosixFileSystem files;
+        FileSystem::Target target;
+        if (files.Examine("f", target) != 0 || target.writable) {
+          return 1;
+        }
+        FileSystem::Handle handle = -1;
+        std::string name;
+        const int created = files.CreateTemporary("f", name, handle);
+        return created == 0 ? 2 : created;
+      },
+      kTimeLimit);
+  if (!end.status) {
+    GTEST_SKIP() << "no user whom permission bits refuse: " << end.failure;
+  }
+  EXPECT_EQ(*end.status, EACCES);
+  EXPECT_EQ(ScratchCurrentDirectory::Names(), std::set<std::string>{"f"});
 }
 
 }  // namespace

@@ -1,0 +1,174 @@
+// A signal that ends the program, arriving at any point of a save, is held
+// until the save is over: the directory then holds a whole set and no hidden
+// file, and the signal is acted on right after, before the save returns.
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
+
+#include <array>
+#include <csignal>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "save/position_files.hpp"
+#include "support/failing_file_system.hpp"
+#include "support/home_cube.hpp"
+#include "support/memory_file_system.hpp"
+#include "support/program_exit_capture.hpp"
+#include "support/scratch_current_directory.hpp"
+
+namespace kocka {
+namespace {
+
+using testing::ExitStatusOf;
+using testing::FailingFileSystem;
+using testing::FileCall;
+using testing::HomeCube;
+using testing::MemoryFileSystem;
+using testing::ScratchCurrentDirectory;
+
+// What the test's handler saw; a handler reaches nothing but static storage.
+volatile std::sig_atomic_t signals_delivered = 0;
+volatile std::sig_atomic_t calls_after_delivery = 0;
+
+void CountDelivery(int /*signal*/) {
+  signals_delivered = signals_delivered + 1;
+}
+
+// The failures planned for a save.
+using Plan = std::function<void(FailingFileSystem&)>;
+
+// A save after which the next call of this many would be a late one.
+constexpr int kCallsWatched = 400;
+
+// Raises the signal right before call nth of the save, and counts the calls
+// that the save makes once the signal has been acted on.
+void RaiseBefore(FailingFileSystem& files, int nth, int signal_number) {
+  files.Before(nth, [signal_number] { raise(signal_number); });
+  for (int later = nth + 1; later <= nth + kCallsWatched; ++later) {
+    files.Before(later, [] {
+      if (signals_delivered != 0) {
+        calls_after_delivery = calls_after_delivery + 1;
+      }
+    });
+  }
+}
+
+bool Blocked(int signal_number) {
+  sigset_t mask;
+  pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+  return sigismember(&mask, signal_number) == 1;
+}
+
+class SignalDuringASave : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    struct sigaction action {};
+    action.sa_handler = CountDelivery;
+    sigemptyset(&action.sa_mask);
+    ASSERT_EQ(sigaction(GetParam(), &action, &previous_), 0);
+  }
+  void TearDown() override { sigaction(GetParam(), &previous_, nullptr); }
+
+  // Saves with the signal raised before call nth; gives the save's status.
+  int SaveWithSignal(FileSystem& inner, const CubeState& cube, int nth, const Plan& plan) {
+    FailingFileSystem files(inner);
+    plan(files);
+    RaiseBefore(files, nth, GetParam());
+    signals_delivered = 0;
+    calls_after_delivery = 0;
+    const int status = ExitStatusOf([&] { WritePositionFiles(files, cube); });
+    EXPECT_EQ(signals_delivered, 1) << "not acted on before the save returned";
+    EXPECT_EQ(calls_after_delivery, 0) << "acted on while the save ran";
+    EXPECT_FALSE(Blocked(GetParam())) << "still held after the save";
+    return status;
+  }
+
+ private:
+  struct sigaction previous_ {};
+};
+
+// How many calls a save makes, with that plan of failures.
+int CallsOfASave(const MemoryFileSystem& old, const Plan& plan) {
+  MemoryFileSystem memory = old;
+  FailingFileSystem files(memory);
+  plan(files);
+  ExitStatusOf([&] { WritePositionFiles(files, HomeCube(3, 5)); });
+  return files.calls();
+}
+
+TEST_P(SignalDuringASave, WaitsForAWholeSetAtAnyPointOfTheSave) {
+  MemoryFileSystem old;
+  ASSERT_EQ(ExitStatusOf([&] { WritePositionFiles(old, HomeCube(3, 40)); }), 0);
+  MemoryFileSystem saved = old;
+  ASSERT_EQ(ExitStatusOf([&] { WritePositionFiles(saved, HomeCube(3, 5)); }), 0);
+  struct Case {
+    std::string what;
+    Plan plan;
+    int status;
+    const MemoryFileSystem& after;
+  };
+  const std::array<Case, 2> cases{{
+      {"a save that goes through", [](FailingFileSystem&) {}, 0, saved},
+      // Over an old set rename 8 moves the fourth new file in.
+      {"a save that puts the old files back",
+       [](FailingFileSystem& files) { files.Fail(FileCall::Rename, 8, EIO); }, 101, old},
+  }};
+  for (const Case& test : cases) {
+    const int calls = CallsOfASave(old, test.plan);
+    for (int nth = 1; nth <= calls; ++nth) {
+      SCOPED_TRACE(test.what + ", before call " + std::to_string(nth));
+      MemoryFileSystem memory = old;
+      EXPECT_EQ(SaveWithSignal(memory, HomeCube(3, 5), nth, test.plan), test.status);
+      EXPECT_EQ(memory.entries(), test.after.entries());
+    }
+  }
+}
+
+TEST_P(SignalDuringASave, WaitsOnTheRealFileSystemToo) {
+  using Contents = std::map<std::string, std::string>;
+  const ScratchCurrentDirectory directory;
+  PosixFileSystem posix;
+  ASSERT_EQ(ExitStatusOf([&] { WritePositionFiles(posix, HomeCube(2, 40)); }), 0);
+  const Contents old = ScratchCurrentDirectory::Contents();
+  FailingFileSystem counting(posix);
+  ASSERT_EQ(ExitStatusOf([&] { WritePositionFiles(counting, HomeCube(2, 5)); }), 0);
+  const Contents saved = ScratchCurrentDirectory::Contents();
+  // The commit: two moves per file, the directory sync, the removal of the old files.
+  const int commit = counting.calls(FileCall::Rename) + counting.calls(FileCall::SyncDirectory) +
+                     counting.calls(FileCall::Remove);
+  for (int nth = counting.calls() - commit; nth <= counting.calls(); ++nth) {
+    SCOPED_TRACE("before call " + std::to_string(nth));
+    for (const auto& [name, bytes] : old) {
+      ScratchCurrentDirectory::Put(name, bytes);
+    }
+    EXPECT_EQ(SaveWithSignal(posix, HomeCube(2, 5), nth, [](FailingFileSystem&) {}), 0);
+    EXPECT_EQ(ScratchCurrentDirectory::Contents(), saved);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EndingSignals, SignalDuringASave,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(sigabbrev_np(info.param));
+                         });
+
+TEST(SignalsAroundASave, OneHeldBeforeTheSaveStaysHeld) {
+  sigset_t hangUp;
+  sigemptyset(&hangUp);
+  sigaddset(&hangUp, SIGHUP);
+  ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &hangUp, nullptr), 0);
+  MemoryFileSystem files;
+  const int status = ExitStatusOf([&] { WritePositionFiles(files, CubeState(2)); });
+  const bool held = Blocked(SIGHUP);
+  const bool termHeld = Blocked(SIGTERM);
+  pthread_sigmask(SIG_UNBLOCK, &hangUp, nullptr);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(held);
+  EXPECT_FALSE(termHeld);
+}
+
+}  // namespace
+}  // namespace kocka
