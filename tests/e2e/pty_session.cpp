@@ -116,7 +116,7 @@ const char* GameBinary() {
   return KOCKA_BINARY;
 }
 
-PtySession::PtySession(SessionOptions options)
+PtySession::PtySession(const SessionOptions& options)
     : screen_(options.columns, options.rows,
               [this](std::string_view reply) {
                 [[maybe_unused]] const ssize_t written =

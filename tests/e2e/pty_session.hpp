@@ -49,7 +49,7 @@ struct SessionOptions {
 class PtySession {
  public:
   // Starts the program; throws std::runtime_error when it cannot be started.
-  explicit PtySession(SessionOptions options = {});
+  explicit PtySession(const SessionOptions& options = {});
   // A program still running is killed.
   ~PtySession();
   PtySession(const PtySession&) = delete;
