@@ -41,29 +41,31 @@ struct FinalKey {
   unsigned implied;
 };
 
+// clang-format off
 constexpr auto kFinalKeys = std::to_array<FinalKey>({
-    // final after        key                implied
-    {'A', After::Either, PcKey::Up, 0},
-    {'B', After::Either, PcKey::Down, 0},
-    {'C', After::Either, PcKey::Right, 0},
-    {'D', After::Either, PcKey::Left, 0},
-    {'H', After::Either, PcKey::Home, 0},
-    {'F', After::Either, PcKey::End, 0},
-    {'E', After::Either, PcKey::Centre, 0},
-    {'G', After::Csi, PcKey::Centre, 0},  // the Linux console
-    {'P', After::Either, PcKey::F1, 0},
-    {'Q', After::Either, PcKey::F2, 0},
-    {'R', After::Either, PcKey::F3, 0},  // after ESC [ only with a modifier
-    {'S', After::Either, PcKey::F4, 0},
-    {'a', After::Csi, PcKey::Up, kShift},  // rxvt
-    {'b', After::Csi, PcKey::Down, kShift},
-    {'c', After::Csi, PcKey::Right, kShift},
-    {'d', After::Csi, PcKey::Left, kShift},
-    {'a', After::Ss3, PcKey::Up, kCtrl},
-    {'b', After::Ss3, PcKey::Down, kCtrl},
-    {'c', After::Ss3, PcKey::Right, kCtrl},
-    {'d', After::Ss3, PcKey::Left, kCtrl},
+    // final after          key              implied
+    {'A',    After::Either, PcKey::Up,       0},
+    {'B',    After::Either, PcKey::Down,     0},
+    {'C',    After::Either, PcKey::Right,    0},
+    {'D',    After::Either, PcKey::Left,     0},
+    {'H',    After::Either, PcKey::Home,     0},
+    {'F',    After::Either, PcKey::End,      0},
+    {'E',    After::Either, PcKey::Centre,   0},
+    {'G',    After::Csi,    PcKey::Centre,   0},       // the Linux console
+    {'P',    After::Either, PcKey::F1,       0},
+    {'Q',    After::Either, PcKey::F2,       0},
+    {'R',    After::Either, PcKey::F3,       0},       // after ESC [ only with a modifier
+    {'S',    After::Either, PcKey::F4,       0},
+    {'a',    After::Csi,    PcKey::Up,       kShift},  // rxvt
+    {'b',    After::Csi,    PcKey::Down,     kShift},
+    {'c',    After::Csi,    PcKey::Right,    kShift},
+    {'d',    After::Csi,    PcKey::Left,     kShift},
+    {'a',    After::Ss3,    PcKey::Up,       kCtrl},
+    {'b',    After::Ss3,    PcKey::Down,     kCtrl},
+    {'c',    After::Ss3,    PcKey::Right,    kCtrl},
+    {'d',    After::Ss3,    PcKey::Left,     kCtrl},
 });
+// clang-format on
 
 // Characters named by a final byte: the keypad in application mode shows
 // them, as with Num Lock on; ESC [ Z is Shift+Tab.
@@ -73,15 +75,30 @@ struct FinalCharacter {
   unsigned char character;
 };
 
+// clang-format off
 constexpr auto kFinalCharacters = std::to_array<FinalCharacter>({
-    {'p', After::Ss3, '0'},  {'q', After::Ss3, '1'},    {'r', After::Ss3, '2'},
-    {'s', After::Ss3, '3'},  {'t', After::Ss3, '4'},    {'u', After::Ss3, '5'},
-    {'v', After::Ss3, '6'},  {'w', After::Ss3, '7'},    {'x', After::Ss3, '8'},
-    {'y', After::Ss3, '9'},  {'M', After::Ss3, kEnter}, {'k', After::Ss3, '+'},
-    {'m', After::Ss3, '-'},  {'j', After::Ss3, '*'},    {'o', After::Ss3, '/'},
-    {'n', After::Ss3, '.'},  {'X', After::Ss3, '='},    {'l', After::Ss3, ','},
-    {'Z', After::Csi, '\t'},
+    // final after       character
+    {'p',    After::Ss3, '0'},
+    {'q',    After::Ss3, '1'},
+    {'r',    After::Ss3, '2'},
+    {'s',    After::Ss3, '3'},
+    {'t',    After::Ss3, '4'},
+    {'u',    After::Ss3, '5'},
+    {'v',    After::Ss3, '6'},
+    {'w',    After::Ss3, '7'},
+    {'x',    After::Ss3, '8'},
+    {'y',    After::Ss3, '9'},
+    {'M',    After::Ss3, kEnter},
+    {'k',    After::Ss3, '+'},
+    {'m',    After::Ss3, '-'},
+    {'j',    After::Ss3, '*'},
+    {'o',    After::Ss3, '/'},
+    {'n',    After::Ss3, '.'},
+    {'X',    After::Ss3, '='},
+    {'l',    After::Ss3, ','},
+    {'Z',    After::Csi, '\t'},
 });
+// clang-format on
 
 // Keys named by the number of ESC [ n ~. rxvt ends the same numbers with $
 // for Shift, ^ for Ctrl and @ for both, and sends Shift+F3..F10 as 25..34,
@@ -92,18 +109,39 @@ struct NumberKey {
   unsigned implied;
 };
 
+// clang-format off
 constexpr auto kNumberKeys = std::to_array<NumberKey>({
-    {1, PcKey::Home, 0},      {2, PcKey::Insert, 0},   {3, PcKey::Delete, 0},
-    {4, PcKey::End, 0},       {5, PcKey::PageUp, 0},   {6, PcKey::PageDown, 0},
-    {7, PcKey::Home, 0},      {8, PcKey::End, 0},      {11, PcKey::F1, 0},
-    {12, PcKey::F2, 0},       {13, PcKey::F3, 0},      {14, PcKey::F4, 0},
-    {15, PcKey::F5, 0},       {17, PcKey::F6, 0},      {18, PcKey::F7, 0},
-    {19, PcKey::F8, 0},       {20, PcKey::F9, 0},      {21, PcKey::F10, 0},
-    {23, PcKey::F11, 0},      {24, PcKey::F12, 0},     {25, PcKey::F3, kShift},
-    {26, PcKey::F4, kShift},  {28, PcKey::F5, kShift}, {29, PcKey::F6, kShift},
-    {31, PcKey::F7, kShift},  {32, PcKey::F8, kShift}, {33, PcKey::F9, kShift},
-    {34, PcKey::F10, kShift},
+    // number key              implied
+    {1,       PcKey::Home,     0},
+    {2,       PcKey::Insert,   0},
+    {3,       PcKey::Delete,   0},
+    {4,       PcKey::End,      0},
+    {5,       PcKey::PageUp,   0},
+    {6,       PcKey::PageDown, 0},
+    {7,       PcKey::Home,     0},
+    {8,       PcKey::End,      0},
+    {11,      PcKey::F1,       0},
+    {12,      PcKey::F2,       0},
+    {13,      PcKey::F3,       0},
+    {14,      PcKey::F4,       0},
+    {15,      PcKey::F5,       0},
+    {17,      PcKey::F6,       0},
+    {18,      PcKey::F7,       0},
+    {19,      PcKey::F8,       0},
+    {20,      PcKey::F9,       0},
+    {21,      PcKey::F10,      0},
+    {23,      PcKey::F11,      0},
+    {24,      PcKey::F12,      0},
+    {25,      PcKey::F3,       kShift},
+    {26,      PcKey::F4,       kShift},
+    {28,      PcKey::F5,       kShift},
+    {29,      PcKey::F6,       kShift},
+    {31,      PcKey::F7,       kShift},
+    {32,      PcKey::F8,       kShift},
+    {33,      PcKey::F9,       kShift},
+    {34,      PcKey::F10,      kShift},
 });
+// clang-format on
 
 struct NumberFinal {
   unsigned char finalByte;

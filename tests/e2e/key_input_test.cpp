@@ -1,5 +1,6 @@
-// Keys at the main menu as a terminal sends them: escape sequences whole or
-// split across writes, keys the menu ignores, and a lone ESC.
+// Keys as a terminal sends them: escape sequences whole or split across
+// writes, keys the main menu ignores, reports that are no keys, a lone ESC,
+// and ESC leaving a game in every key protocol.
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,37 @@ INSTANTIATE_TEST_SUITE_P(
         IgnoredKey{"ByteZero", {std::string(1, '\0')}}),
     CaseName{});
 
+// A game of 2 x 2 on the screen.
+class InAGame : public GameAtMainMenu {
+ protected:
+  ::testing::AssertionResult StartGame() {
+    if (::testing::AssertionResult asked = Press("n", kSizePromptScreen); !asked) {
+      return asked;
+    }
+    session().Type("2");
+    if (!session().WaitUntil([&] { return ShowsLine(screen(), kNet2Texts.back()); }) ||
+        !session().WaitQuiet(Milliseconds(20))) {
+      return ::testing::AssertionFailure() << "no net drawn:\n" << screen().Text();
+    }
+    return ::testing::AssertionSuccess();
+  }
+};
+
+// Byte 0 (Ctrl-Space) is a key of its own: the hint's line input passes
+// over it and takes the keys after it.
+TEST_F(InAGame, ByteZeroAtTheHintLeavesTheNextKeysTyped) {
+  ASSERT_TRUE(StartGame());
+  session().Type("-");
+  ASSERT_TRUE(session().WaitUntil([&] {
+    return screen().Cursor() == Position{1, 9};
+  })) << screen().Text();
+  session().Type(std::string("\0ab", 3));
+  ASSERT_TRUE(session().WaitUntil([&] {
+    return screen().Cursor() == Position{3, 9};
+  })) << screen().Text();
+  EXPECT_EQ(screen().Text(1, 9, 3), "ab ");
+}
+
 // ESC leaves a game however the terminal sends it: as itself, after a
 // report in the same write, and in the keyboard protocols a terminal may
 // have been left in.
@@ -90,14 +122,10 @@ struct EscForm {
   friend void PrintTo(const EscForm& form, std::ostream* out) { *out << form.name; }
 };
 
-class EscInAGame : public GameAtMainMenuWith<EscForm> {};
+class EscInAGame : public InAGame, public ::testing::WithParamInterface<EscForm> {};
 
 TEST_P(EscInAGame, AsksTheSaveQuestion) {
-  ASSERT_TRUE(Press("n", kSizePromptScreen));
-  session().Type("2");
-  ASSERT_TRUE(session().WaitUntil([&] { return ShowsLine(screen(), kNet2Texts.back()); }))
-      << screen().Text();
-  ASSERT_TRUE(session().WaitQuiet(Milliseconds(20)));
+  ASSERT_TRUE(StartGame());
   EXPECT_TRUE(Press(GetParam().bytes, kSaveQuestionScreen));
   EXPECT_TRUE(Press("k", kMainMenuScreen));
   session().Type("\x1b");
