@@ -234,7 +234,8 @@ unsigned char AltScanCode(char32_t code) {
 }
 
 // Ctrl with a character key: the letters and @ [ \ ] ^ _ are the control
-// characters, Ctrl-Space and Ctrl-2 are byte 0, Ctrl-6 and Ctrl-- as on the PC.
+// characters (Ctrl-@ byte 0), Ctrl-Space and Ctrl-2 byte 0 too, Ctrl-6 and
+// Ctrl-- as on the PC.
 char32_t WithCtrl(char32_t code) {
   if (IsLetter(code) || (code >= '@' && code <= '_')) {
     return code & 0x1Fu;
@@ -467,7 +468,8 @@ void KeyDecoder::EscapeEscape(unsigned char byte, std::deque<unsigned char>& key
   }
 }
 
-// ESC [ or ESC O and nothing of a sequence after it: Alt with [ or O.
+// An introducer with nothing after it was a key press: Alt with that key
+// (ESC [ is Alt+[, ESC P is Alt+Shift+P).
 void KeyDecoder::DeliverIntroducerAlone(std::deque<unsigned char>& keys) const {
   if (sequence_.altPrefix) {
     keys.push_back(kEscape);

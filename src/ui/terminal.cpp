@@ -106,9 +106,9 @@ void OnTerminate(int signal_number) {
   _exit(128 + signal_number);
 }
 
-// Set with SA_RESETHAND: the signal raised again finds its default action.
 void OnCrash(int signal_number) {
   RestoreTty();
+  SetHandler(signal_number, SIG_DFL);
   raise(signal_number);
 }
 
