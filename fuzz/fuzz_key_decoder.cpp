@@ -1,8 +1,10 @@
 // Feeds arbitrary bytes to the key decoder in chunks, with the short wait
 // running out between chunks. Nothing may crash, nothing may stay pending
-// after a timeout, and no sequence may turn into a stray ESC key: a 27 is
-// delivered only for an ESC that stood alone, directly followed by another
-// ESC or by the end of its chunk.
+// after a timeout, every 0 comes with a scan code after it, and no sequence
+// may turn into a stray ESC key: a 27 is delivered only for an ESC that
+// stood alone, directly followed by another ESC or by the end of its chunk,
+// or for a key protocol's sequence naming the ESC key, which ends in u or ~
+// after its parameters (CSI 27 u, CSI 27 ; 5 ; 27 ~, Ctrl+[ as CSI 91 ; 5 u).
 //
 // Input: the first byte tells how many of the following bytes are chunk
 // lengths (at most 15); the rest is what the terminal sends.
@@ -14,11 +16,13 @@
 #include <deque>
 #include <span>
 
+#include "ui/key_codes.hpp"
 #include "ui/key_decoder.hpp"
 
 namespace {
 
-constexpr unsigned char kEscape = 27;
+using kocka::kEscape;
+using kocka::kNoCharacter;
 
 void Check(bool holds) {
   if (!holds) {
@@ -26,11 +30,18 @@ void Check(bool holds) {
   }
 }
 
-// ESC bytes of a chunk that may stand alone: followed by ESC or by the chunk's end.
-std::size_t LoneEscapes(std::span<const unsigned char> chunk) {
+// The ESC keys a chunk may hold: ESC bytes followed by ESC or by the chunk's
+// end, and sequences that may name the ESC key. previous is the byte before
+// the chunk (0 for none), since a sequence goes on across the short wait.
+std::size_t PossibleEscKeys(std::span<const unsigned char> chunk, unsigned char previous) {
   std::size_t count = 0;
   for (std::size_t i = 0; i < chunk.size(); ++i) {
-    if (chunk[i] == kEscape && (i + 1 == chunk.size() || chunk[i + 1] == kEscape)) {
+    const bool last = i + 1 == chunk.size();
+    if (chunk[i] == kEscape && (last || chunk[i + 1] == kEscape)) {
+      ++count;
+    }
+    const unsigned char before = i > 0 ? chunk[i - 1] : previous;
+    if ((chunk[i] == 'u' || chunk[i] == '~') && before >= '0' && before <= '?') {
       ++count;
     }
   }
@@ -49,12 +60,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   kocka::KeyDecoder decoder;
   std::deque<unsigned char> keys;
-  std::size_t loneEscapes = 0;
+  std::size_t possibleEscKeys = 0;
+  unsigned char previous = 0;
   const auto feed = [&](std::span<const unsigned char> chunk) {
     decoder.Feed(chunk, keys);
     decoder.Timeout(keys);
     Check(!decoder.Pending());
-    loneEscapes += LoneEscapes(chunk);
+    possibleEscKeys += PossibleEscKeys(chunk, previous);
+    if (!chunk.empty()) {
+      previous = chunk.back();
+    }
   };
   for (const unsigned char length : lengths) {
     const std::size_t take = std::min<std::size_t>(length, stream.size());
@@ -64,9 +79,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   feed(stream);
 
   std::size_t delivered = 0;
-  for (const unsigned char key : keys) {
-    delivered += key == kEscape ? 1 : 0;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i] == kNoCharacter) {
+      Check(i + 1 < keys.size() && keys[i + 1] != 0);
+      ++i;  // the scan code, which may be any number
+    } else if (keys[i] == kEscape) {
+      ++delivered;
+    }
   }
-  Check(delivered <= loneEscapes);
+  Check(delivered <= possibleEscKeys);
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <initializer_list>
 #include <limits>
+#include <utility>
 
 namespace kocka {
 
@@ -74,21 +75,29 @@ int AnsiColour(int cga) {
 void ScreenRenderer::SetWindow(int columns, int rows) {
   windowColumns_ = columns;
   windowRows_ = rows;
-  Invalidate();
+  paintInFull_ = true;
 }
 
 void ScreenRenderer::Render(const Screen& next, std::string& out) {
   visibleColumns_ = windowColumns_ > 0 ? std::min(windowColumns_, next.columns) : next.columns;
   visibleRows_ = windowRows_ > 0 ? std::min(windowRows_, next.rows) : next.rows;
-  if (!shown_ || shown_->columns != next.columns || shown_->rows != next.rows) {
+  if (paintInFull_ || !shown_ || shown_->columns != next.columns || shown_->rows != next.rows) {
     PaintBlank(next, out);
   }
   for (int row = 1; row <= visibleRows_; ++row) {
     RenderRow(next, row, out);
   }
   MoveTo(std::min(next.cursorColumn, visibleColumns_), std::min(next.cursorRow, visibleRows_), out);
-  shown_->cursorColumn = next.cursorColumn;
-  shown_->cursorRow = next.cursorRow;
+  *shown_ = next;
+}
+
+void ScreenRenderer::Repaint(std::string& out) {
+  if (!shown_) {
+    return;
+  }
+  const Screen last = std::move(*shown_);
+  paintInFull_ = true;
+  Render(last, out);
 }
 
 void ScreenRenderer::PaintBlank(const Screen& next, std::string& out) {
@@ -99,6 +108,7 @@ void ScreenRenderer::PaintBlank(const Screen& next, std::string& out) {
   pen_ = kClearPen;
   cursorColumn_ = 1;
   cursorRow_ = 1;
+  paintInFull_ = false;
   shown_.emplace(next.columns, next.rows);
   std::fill(shown_->cells.begin(), shown_->cells.end(),
             Cell{' ', kClearPen.fg, kClearPen.bg, false});
@@ -155,7 +165,6 @@ std::size_t ScreenRenderer::RewriteCost(const Screen& next, int row, int from, i
 void ScreenRenderer::EmitCell(const Cell& cell, int column, std::string& out) {
   SetPen(cell, out);
   AppendGlyph(out, cell.ch);
-  shown_->at(column, cursorRow_) = cell;
   // Writing into the last column leaves the terminal's cursor in a state of
   // its own; the next move is then an absolute one.
   cursorColumn_ = column == visibleColumns_ ? 0 : column + 1;

@@ -14,9 +14,11 @@ class ScreenRenderer {
  public:
   // Appends to out what makes the terminal show the screen, cursor included.
   void Render(const Screen& next, std::string& out);
-  // The terminal's contents are unknown (resized, resumed): paint everything next.
-  void Invalidate() { shown_.reset(); }
-  // Cells outside the terminal's window are not sent.
+  // Appends to out the last frame painted anew in full, for a terminal whose
+  // contents are unknown (resumed, resized); nothing before the first frame.
+  void Repaint(std::string& out);
+  // Cells outside the terminal's window are not sent. The next frame is
+  // painted in full.
   void SetWindow(int columns, int rows);
 
  private:
@@ -35,7 +37,10 @@ class ScreenRenderer {
   // or a large number when one of them needs another pen.
   std::size_t RewriteCost(const Screen& next, int row, int from, int to) const;
 
+  // The last frame: what the terminal shows, and beyond its window what it
+  // would show, for a repaint once the window grows.
   std::optional<Screen> shown_;
+  bool paintInFull_ = true;
   std::optional<Pen> pen_;
   int cursorColumn_ = 0;  // 0: not known (after writing into the last column)
   int cursorRow_ = 0;

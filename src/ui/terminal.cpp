@@ -73,17 +73,28 @@ void OnContinue(int /*signal*/) {
   WakeKeyWait();
 }
 
+// Every handler is set with this; sigaction is async-signal-safe, so the
+// handlers use it too. No SA_RESTART: a signal wakes the key wait.
+void SetHandler(int signal_number, void (*handler)(int), int flags = 0,
+                struct sigaction* previous = nullptr) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  sigaction(signal_number, &action, previous);
+}
+
 void OnStop(int signal_number) {
   const int saved_errno = errno;
   RestoreTty();
-  std::signal(signal_number, SIG_DFL);
+  SetHandler(signal_number, SIG_DFL);
   sigset_t stop;
   sigemptyset(&stop);
   sigaddset(&stop, signal_number);
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);
   raise(signal_number);
   // Here again after SIGCONT.
-  std::signal(signal_number, OnStop);
+  SetHandler(signal_number, OnStop);
   EnterRawMode();
   signal_context.resumed = 1;
   WakeKeyWait();
@@ -97,7 +108,7 @@ void OnTerminate(int signal_number) {
 
 void OnCrash(int signal_number) {
   RestoreTty();
-  std::signal(signal_number, SIG_DFL);
+  SetHandler(signal_number, SIG_DFL);
   raise(signal_number);
 }
 
@@ -126,12 +137,9 @@ std::array<struct sigaction, kHandlers.size()> previous_actions;
 
 void InstallHandlers() {
   for (std::size_t i = 0; i < kHandlers.size(); ++i) {
-    struct sigaction action {};
-    action.sa_handler = kHandlers[i].handler;
-    sigemptyset(&action.sa_mask);
-    // No SA_RESTART: a signal wakes the key wait.
-    action.sa_flags = kHandlers[i].crash ? static_cast<int>(SA_RESETHAND | SA_NODEFER) : 0;
-    sigaction(kHandlers[i].signal, &action, &previous_actions[i]);
+    SetHandler(kHandlers[i].signal, kHandlers[i].handler,
+               kHandlers[i].crash ? static_cast<int>(SA_RESETHAND | SA_NODEFER) : 0,
+               &previous_actions[i]);
   }
 }
 
@@ -250,7 +258,6 @@ void Terminal::WriteAll(const std::string& bytes) const {
 }
 
 void Terminal::Show(const Screen& screen) {
-  lastShown_ = screen;
   output_.clear();
   renderer_.Render(screen, output_);
   WriteAll(output_);
@@ -270,12 +277,9 @@ void Terminal::Repaint() {
     FollowWindowSize();
   }
   signal_context.resumed = 0;
-  renderer_.Invalidate();
-  if (lastShown_) {
-    output_.clear();
-    renderer_.Render(*lastShown_, output_);
-    WriteAll(output_);
-  }
+  output_.clear();
+  renderer_.Repaint(output_);
+  WriteAll(output_);
 }
 
 bool Terminal::BreakPending() const {

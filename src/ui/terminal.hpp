@@ -59,7 +59,6 @@ class Terminal final : public ConsoleDevice {
   ScreenRenderer renderer_;
   KeyDecoder decoder_;
   std::deque<unsigned char> keys_;
-  std::optional<Screen> lastShown_;
   std::string output_;
 };
 

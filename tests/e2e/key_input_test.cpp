@@ -1,5 +1,6 @@
-// Keys at the main menu as a terminal sends them: escape sequences whole or
-// split across writes, keys the menu ignores, and a lone ESC.
+// Keys as a terminal sends them: escape sequences whole or split across
+// writes, keys the main menu ignores, reports that are no keys, a lone ESC,
+// and ESC leaving a game in every key protocol.
 
 #include <gtest/gtest.h>
 
@@ -51,19 +52,93 @@ INSTANTIATE_TEST_SUITE_P(
         IgnoredKey{"Up", {"\x1b[A"}}, IgnoredKey{"DownAsSs3", {"\x1bOB"}},
         IgnoredKey{"CtrlRight", {"\x1b[1;5C"}}, IgnoredKey{"F1", {"\x1bOP"}},
         IgnoredKey{"F12", {"\x1b[24~"}}, IgnoredKey{"AltQ", {"\x1bq"}},
-        // The same, the bytes arriving in several writes.
-        IgnoredKey{"UpSplitAfterBracket", {"\x1b[", "A"}},
-        IgnoredKey{"UpSplitAfterEsc", {"\x1b", "[A"}},
+        IgnoredKey{"MetaUp", {"\x1b[1;9A"}}, IgnoredKey{"RxvtShiftUp", {"\x1b[a"}},
+        // The same, the bytes arriving in several writes. A split inside
+        // the parameters waits for the rest however late it comes; splits
+        // right after ESC or ESC [ race the short wait, and the decoder's
+        // own tests take those.
         IgnoredKey{"CtrlRightSplitInParameters", {"\x1b[1;", "5", "C"}},
-        IgnoredKey{"F1AsSs3Split", {"\x1bO", "P"}},
         // Sequences that name no key are swallowed whole, never a stray ESC.
-        IgnoredKey{"UnknownTildeKey", {"\x1b[99~"}}, IgnoredKey{"UnknownModifier", {"\x1b[1;9A"}},
-        IgnoredKey{"PrivateSequence", {"\x1b[?1;2c"}}, IgnoredKey{"PasteStart", {"\x1b[200~"}},
-        IgnoredKey{"UnknownSs3", {"\x1bOz"}}, IgnoredKey{"UnknownSplit", {"\x1b[9", "9~"}},
+        IgnoredKey{"UnknownTildeKey", {"\x1b[99~"}}, IgnoredKey{"PrivateSequence", {"\x1b[?1;2c"}},
+        IgnoredKey{"PasteStart", {"\x1b[200~"}}, IgnoredKey{"UnknownSs3", {"\x1bOz"}},
+        IgnoredKey{"UnknownSplit", {"\x1b[9", "9~"}},
+        // What is no key press, though its bytes hold menu letters: a click
+        // at column 78 (n), reports and replies.
+        IgnoredKey{"MouseX10Click", {"\x1b[M n/"}},
+        IgnoredKey{"MouseSgrClick", {"\x1b[<0;78;15M\x1b[<0;78;15m"}},
+        IgnoredKey{"MouseUrxvtClick", {"\x1b[32;78;15M"}},
+        IgnoredKey{"MouseUtf8Click", {"\x1b[M \xc2\x80n"}},
+        IgnoredKey{"FocusReports", {"\x1b[I\x1b[O"}},
+        IgnoredKey{"CursorPositionReply", {"\x1b[13;45R"}},
+        IgnoredKey{"OscTitleReply", {"\x1b]lno solo\x1b\\"}},
+        IgnoredKey{"OscColourReplySplit", {"\x1b]11;rgb:0000/", "0000/0000\x07"}},
+        IgnoredKey{"DcsReply", {"\x1bP1$r0;1m\x1b\\"}},
+        IgnoredKey{"KittyReleaseOfN", {"\x1b[110;1:3u"}},
         // Characters that are no menu key; Ctrl-C and Ctrl-Z are characters
         // here, neither a break nor a stop.
         IgnoredKey{"CapitalN", {"N"}}, IgnoredKey{"Digit", {"2"}}, IgnoredKey{"Enter", {"\r"}},
-        IgnoredKey{"CtrlC", {"\x03"}}, IgnoredKey{"CtrlZ", {"\x1a"}}),
+        IgnoredKey{"CtrlC", {"\x03"}}, IgnoredKey{"CtrlZ", {"\x1a"}},
+        IgnoredKey{"ByteZero", {std::string(1, '\0')}}),
+    CaseName{});
+
+// A game of 2 x 2 on the screen.
+class InAGame : public GameAtMainMenu {
+ protected:
+  ::testing::AssertionResult StartGame() {
+    if (::testing::AssertionResult asked = Press("n", kSizePromptScreen); !asked) {
+      return asked;
+    }
+    session().Type("2");
+    if (!session().WaitUntil([&] { return ShowsLine(screen(), kNet2Texts.back()); }) ||
+        !session().WaitQuiet(Milliseconds(20))) {
+      return ::testing::AssertionFailure() << "no net drawn:\n" << screen().Text();
+    }
+    return ::testing::AssertionSuccess();
+  }
+};
+
+// Byte 0 (Ctrl-Space) is a key of its own: the hint's line input passes
+// over it and takes the keys after it.
+TEST_F(InAGame, ByteZeroAtTheHintLeavesTheNextKeysTyped) {
+  ASSERT_TRUE(StartGame());
+  session().Type("-");
+  ASSERT_TRUE(session().WaitUntil([&] {
+    return screen().Cursor() == Position{1, 9};
+  })) << screen().Text();
+  session().Type(std::string("\0ab", 3));
+  ASSERT_TRUE(session().WaitUntil([&] {
+    return screen().Cursor() == Position{3, 9};
+  })) << screen().Text();
+  EXPECT_EQ(screen().Text(1, 9, 3), "ab ");
+}
+
+// ESC leaves a game however the terminal sends it: as itself, after a
+// report in the same write, and in the keyboard protocols a terminal may
+// have been left in.
+struct EscForm {
+  std::string name;
+  std::string bytes;
+
+  friend void PrintTo(const EscForm& form, std::ostream* out) { *out << form.name; }
+};
+
+class EscInAGame : public InAGame, public ::testing::WithParamInterface<EscForm> {};
+
+TEST_P(EscInAGame, AsksTheSaveQuestion) {
+  ASSERT_TRUE(StartGame());
+  EXPECT_TRUE(Press(GetParam().bytes, kSaveQuestionScreen));
+  EXPECT_TRUE(Press("k", kMainMenuScreen));
+  session().Type("\x1b");
+  EXPECT_EQ(EndAndCheckRestored(), ExitStatus::Exited(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryKeyboardMode, EscInAGame,
+    ::testing::Values(EscForm{"Plain", "\x1b"}, EscForm{"AfterAMouseReport", "\x1b[M #-\x1b"},
+                      EscForm{"AfterAnOscReply", "\x1b]11;rgb:0000/0000/0000\x1b\\\x1b"},
+                      EscForm{"Kitty", "\x1b[27u"}, EscForm{"KittyPressEvent", "\x1b[27;1:1u"},
+                      EscForm{"KittyCtrlBracket", "\x1b[91;5u"},
+                      EscForm{"XtermModifyOtherKeys", "\x1b[27;5;27~"}),
     CaseName{});
 
 // A lone ESC is the ESC key after a short wait for more bytes. The bound is

@@ -61,9 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
     KeysWithoutCharacter, MenuLetterAsScanCode,
     ::testing::Values(ScanCodeKey{"AltF7IsN", {"\x1b[18;3~"}, kSizePromptScreen},  // 110 'n'
                       ScanCodeKey{"AltF8IsO", {"\x1b[19;3~"}, kControlsScreen},    // 111 'o'
-                      // Split, the key must still come whole: the tail alone is no menu key.
-                      ScanCodeKey{"AltF8SplitAfterEsc", {"\x1b", "[19;3~"}, kControlsScreen},
-                      ScanCodeKey{"AltF8SplitAfterBracket", {"\x1b[", "19;3~"}, kControlsScreen},
+                      // Split, the key must still come whole: the tail alone is no menu
+                      // key. Inside the parameters the rest may come however late; a
+                      // split right after ESC or ESC [ races the short wait, and the
+                      // decoder's own tests take it with the wait as an explicit event.
                       ScanCodeKey{
                           "AltF8SplitInParameters", {"\x1b[19", ";3", "~"}, kControlsScreen}),
     CaseName{});

@@ -35,6 +35,19 @@ timespec ToTimespec(Clock::duration duration) {
   return {static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
 }
 
+void WriteAll(int fd, std::string_view bytes, const char* failure) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      Fail(failure);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
 UniqueFd OpenPidFd(pid_t pid) {
 #ifdef SYS_pidfd_open
   return UniqueFd(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
@@ -48,7 +61,8 @@ UniqueFd OpenPidFd(pid_t pid) {
 // errno on the error pipe when something fails.
 struct ChildPlan {
   const char* slaveName;
-  int standardOutput;            // -1: the terminal
+  int standardOutput;  // -1: the terminal
+  bool closedStandardInput;
   const char* workingDirectory;  // nullptr: stay
   const char* program;
   int errorPipe;
@@ -85,6 +99,9 @@ struct ChildPlan {
   if (tty > STDERR_FILENO) {
     close(tty);
   }
+  if (plan.closedStandardInput) {
+    close(STDIN_FILENO);
+  }
   if (plan.workingDirectory != nullptr && chdir(plan.workingDirectory) != 0) {
     ChildFails(plan.errorPipe);
   }
@@ -99,7 +116,7 @@ const char* GameBinary() {
   return KOCKA_BINARY;
 }
 
-PtySession::PtySession(SessionOptions options)
+PtySession::PtySession(const SessionOptions& options)
     : screen_(options.columns, options.rows,
               [this](std::string_view reply) {
                 [[maybe_unused]] const ssize_t written =
@@ -122,10 +139,8 @@ void PtySession::Start(const SessionOptions& options) {
   if (!slave_) {
     Fail(std::string("cannot open ") + slave_name.data());
   }
-  winsize size{};
-  size.ws_col = static_cast<unsigned short>(options.columns);
-  size.ws_row = static_cast<unsigned short>(options.rows);
-  if (ioctl(master_.get(), TIOCSWINSZ, &size) != 0 || tcgetattr(slave_.get(), &modesBefore_) != 0) {
+  Resize(options.reportedSize.value_or(WindowSize{options.columns, options.rows}));
+  if (tcgetattr(slave_.get(), &modesBefore_) != 0) {
     Fail("cannot set up the pseudo-terminal");
   }
 
@@ -144,9 +159,12 @@ void PtySession::Start(const SessionOptions& options) {
   UniqueFd error_read(error_pipe[0]);
   UniqueFd error_write(error_pipe[1]);
   const ChildPlan plan{
-      slave_name.data(), standard_output.get(),
+      slave_name.data(),
+      standard_output.get(),
+      options.closedStandardInput,
       options.workingDirectory.empty() ? nullptr : options.workingDirectory.c_str(),
-      options.program.c_str(), error_write.get()};
+      options.program.c_str(),
+      error_write.get()};
 
   pid_ = fork();
   if (pid_ < 0) {
@@ -183,16 +201,7 @@ PtySession::~PtySession() {
 }
 
 void PtySession::Type(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(master_.get(), bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      Fail("cannot type into the terminal");
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
+  WriteAll(master_.get(), bytes, "cannot type into the terminal");
 }
 
 void PtySession::TypeInParts(const std::vector<std::string>& parts, Milliseconds gap) {
@@ -310,6 +319,42 @@ bool PtySession::Running() {
 void PtySession::Signal(int signal) const {
   if (!status_) {
     kill(pid_, signal);
+  }
+}
+
+bool PtySession::WaitStopped(Milliseconds timeout) {
+  const Clock::time_point deadline = Clock::now() + timeout;
+  while (!status_) {
+    siginfo_t info{};
+    // WNOWAIT: the stop stays to be seen; the program's end is still reaped by Reap.
+    if (waitid(P_PID, static_cast<id_t>(pid_), &info, WSTOPPED | WNOHANG | WNOWAIT) == 0 &&
+        info.si_pid == pid_ && info.si_code == CLD_STOPPED) {
+      return true;
+    }
+    if (Clock::now() >= deadline) {
+      return false;
+    }
+    Pump(kReapTick);
+  }
+  return false;
+}
+
+void PtySession::Resize(WindowSize size) const {
+  winsize window{};
+  window.ws_col = static_cast<unsigned short>(size.columns);
+  window.ws_row = static_cast<unsigned short>(size.rows);
+  if (ioctl(master_.get(), TIOCSWINSZ, &window) != 0) {
+    Fail("cannot set the window size");
+  }
+}
+
+void PtySession::WriteAsAnotherProgram(std::string_view bytes) const {
+  WriteAll(slave_.get(), bytes, "cannot write to the terminal");
+}
+
+void PtySession::SetModes(const termios& modes) const {
+  if (tcsetattr(slave_.get(), TCSANOW, &modes) != 0) {
+    Fail("cannot set the terminal's modes");
   }
 }
 

@@ -31,10 +31,17 @@ inline constexpr Milliseconds kPatience{10000};
 // The game that this build made.
 const char* GameBinary();
 
+struct WindowSize {
+  int columns;
+  int rows;
+};
+
 struct SessionOptions {
   std::string program = GameBinary();
-  int columns = 80;
+  int columns = 80;  // the emulated screen, and the window size the terminal reports
   int rows = 50;
+  std::optional<WindowSize> reportedSize;  // a window size the terminal reports instead
+  bool closedStandardInput = false;        // the program starts with standard input closed
   std::string standardOutput;    // a file that receives standard output; empty: the terminal
   std::string workingDirectory;  // empty: the test's own
 };
@@ -42,7 +49,7 @@ struct SessionOptions {
 class PtySession {
  public:
   // Starts the program; throws std::runtime_error when it cannot be started.
-  explicit PtySession(SessionOptions options = {});
+  explicit PtySession(const SessionOptions& options = {});
   // A program still running is killed.
   ~PtySession();
   PtySession(const PtySession&) = delete;
@@ -67,7 +74,17 @@ class PtySession {
   // Reads what is pending, then tells whether the program still runs.
   bool Running();
   void Signal(int signal) const;
+  // Until a signal has stopped the program; false when timeout passes first.
+  bool WaitStopped(Milliseconds timeout = kPatience);
   pid_t pid() const { return pid_; }
+
+  // The window changes its size, as when the player resizes it: the program
+  // gets SIGWINCH. The emulated screen keeps its own size.
+  void Resize(WindowSize size) const;
+  // What another program on the same terminal does while this one is
+  // stopped: writes to the screen, and sets the terminal's modes.
+  void WriteAsAnotherProgram(std::string_view bytes) const;
+  void SetModes(const termios& modes) const;
 
   const EmulatedScreen& screen() const { return screen_; }
   // Every byte the program wrote to the terminal, in order.

@@ -122,16 +122,49 @@ TEST(ScreenRenderer, SendsOnlyWhatChanged) {
   EXPECT_EQ(bytes, "");
 }
 
-TEST(ScreenRenderer, InvalidatePaintsEverythingAgain) {
+TEST(ScreenRenderer, RepaintPaintsTheLastFrameAgainInFull) {
   ScreenRenderer renderer;
+  std::string nothing;
+  renderer.Repaint(nothing);
+  EXPECT_EQ(nothing, "") << "no frame yet, nothing to repaint";
+
   Screen model(80, 50);
   model.at(5, 5) = Cell{'q', 2, 1, false};
   std::string first;
   renderer.Render(model, first);
-  renderer.Invalidate();
   std::string again;
-  renderer.Render(model, again);
+  renderer.Repaint(again);
   EXPECT_EQ(again, first);
+
+  // After the repaint only what changes is sent again.
+  model.at(6, 5) = Cell{'r', 2, 1, false};
+  std::string change;
+  renderer.Render(model, change);
+  EXPECT_LE(change.size(), 16U) << change;
+}
+
+// A window that grows shows what lay beyond it once it is repainted.
+TEST(ScreenRenderer, RepaintAfterTheWindowGrowsShowsTheWholeFrame) {
+  ScreenRenderer renderer;
+  renderer.SetWindow(40, 20);
+  Screen model(80, 50);
+  model.at(10, 10) = Cell{'a', 15, 1, false};
+  model.at(60, 30) = Cell{'b', 14, 4, false};
+  model.cursorColumn = 70;
+  model.cursorRow = 45;
+  std::string small;
+  renderer.Render(model, small);
+  MiniTerminal narrow(40, 20);
+  narrow.Feed(small);
+  EXPECT_TRUE(Shows(narrow, model, 40, 20));
+  EXPECT_EQ(small.find('b'), std::string::npos) << "a cell beyond the window was sent";
+
+  renderer.SetWindow(80, 50);
+  std::string repaint;
+  renderer.Repaint(repaint);
+  MiniTerminal wide(80, 50);
+  wide.Feed(repaint);
+  EXPECT_TRUE(Shows(wide, model, 80, 50));
 }
 
 }  // namespace
