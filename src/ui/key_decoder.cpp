@@ -4,273 +4,20 @@
 #include <string_view>
 
 #include "ui/key_codes.hpp"
+#include "ui/key_sequences.hpp"
+#include "ui/pc_key_delivery.hpp"
 #include "ui/pc_scan_codes.hpp"
 
 namespace kocka {
 
 namespace {
 
-constexpr unsigned char kUnknown = '?';
 constexpr unsigned char kBell = 7;
 constexpr unsigned char kCancel = 0x18;
 constexpr unsigned char kSubstitute = 0x1A;
-constexpr unsigned char kDelete = 127;
-
-// Modifier bits as terminals count them: a modifier parameter is 1 + their sum.
-constexpr unsigned kShift = 1;
-constexpr unsigned kAlt = 2;
-constexpr unsigned kCtrl = 4;
-constexpr unsigned kCapsLock = 64;  // kitty's
 
 unsigned ModifierBits(unsigned parameter) {
   return parameter > 0 ? parameter - 1 : 0;
-}
-
-enum class After : std::uint8_t { Csi, Ss3, Either };
-
-bool Matches(After after, bool csi) {
-  return after == After::Either || (after == After::Csi) == csi;
-}
-
-// Keys named by the final byte of ESC [ or ESC O, with the modifiers the
-// form itself stands for.
-struct FinalKey {
-  unsigned char finalByte;
-  After after;
-  PcKey key;
-  unsigned implied;
-};
-
-// clang-format off
-constexpr auto kFinalKeys = std::to_array<FinalKey>({
-    // final after          key              implied
-    {'A',    After::Either, PcKey::Up,       0},
-    {'B',    After::Either, PcKey::Down,     0},
-    {'C',    After::Either, PcKey::Right,    0},
-    {'D',    After::Either, PcKey::Left,     0},
-    {'H',    After::Either, PcKey::Home,     0},
-    {'F',    After::Either, PcKey::End,      0},
-    {'E',    After::Either, PcKey::Centre,   0},
-    {'G',    After::Csi,    PcKey::Centre,   0},       // the Linux console
-    {'P',    After::Either, PcKey::F1,       0},
-    {'Q',    After::Either, PcKey::F2,       0},
-    {'R',    After::Either, PcKey::F3,       0},       // after ESC [ only with a modifier
-    {'S',    After::Either, PcKey::F4,       0},
-    {'a',    After::Csi,    PcKey::Up,       kShift},  // rxvt
-    {'b',    After::Csi,    PcKey::Down,     kShift},
-    {'c',    After::Csi,    PcKey::Right,    kShift},
-    {'d',    After::Csi,    PcKey::Left,     kShift},
-    {'a',    After::Ss3,    PcKey::Up,       kCtrl},
-    {'b',    After::Ss3,    PcKey::Down,     kCtrl},
-    {'c',    After::Ss3,    PcKey::Right,    kCtrl},
-    {'d',    After::Ss3,    PcKey::Left,     kCtrl},
-});
-// clang-format on
-
-// Characters named by a final byte: the keypad in application mode shows
-// them, as with Num Lock on; ESC [ Z is Shift+Tab.
-struct FinalCharacter {
-  unsigned char finalByte;
-  After after;
-  unsigned char character;
-};
-
-// clang-format off
-constexpr auto kFinalCharacters = std::to_array<FinalCharacter>({
-    // final after       character
-    {'p',    After::Ss3, '0'},
-    {'q',    After::Ss3, '1'},
-    {'r',    After::Ss3, '2'},
-    {'s',    After::Ss3, '3'},
-    {'t',    After::Ss3, '4'},
-    {'u',    After::Ss3, '5'},
-    {'v',    After::Ss3, '6'},
-    {'w',    After::Ss3, '7'},
-    {'x',    After::Ss3, '8'},
-    {'y',    After::Ss3, '9'},
-    {'M',    After::Ss3, kEnter},
-    {'k',    After::Ss3, '+'},
-    {'m',    After::Ss3, '-'},
-    {'j',    After::Ss3, '*'},
-    {'o',    After::Ss3, '/'},
-    {'n',    After::Ss3, '.'},
-    {'X',    After::Ss3, '='},
-    {'l',    After::Ss3, ','},
-    {'Z',    After::Csi, '\t'},
-});
-// clang-format on
-
-// Keys named by the number of ESC [ n ~. rxvt ends the same numbers with $
-// for Shift, ^ for Ctrl and @ for both, and sends Shift+F3..F10 as 25..34,
-// which xterm uses for F13..F20.
-struct NumberKey {
-  unsigned number;
-  PcKey key;
-  unsigned implied;
-};
-
-// clang-format off
-constexpr auto kNumberKeys = std::to_array<NumberKey>({
-    // number key              implied
-    {1,       PcKey::Home,     0},
-    {2,       PcKey::Insert,   0},
-    {3,       PcKey::Delete,   0},
-    {4,       PcKey::End,      0},
-    {5,       PcKey::PageUp,   0},
-    {6,       PcKey::PageDown, 0},
-    {7,       PcKey::Home,     0},
-    {8,       PcKey::End,      0},
-    {11,      PcKey::F1,       0},
-    {12,      PcKey::F2,       0},
-    {13,      PcKey::F3,       0},
-    {14,      PcKey::F4,       0},
-    {15,      PcKey::F5,       0},
-    {17,      PcKey::F6,       0},
-    {18,      PcKey::F7,       0},
-    {19,      PcKey::F8,       0},
-    {20,      PcKey::F9,       0},
-    {21,      PcKey::F10,      0},
-    {23,      PcKey::F11,      0},
-    {24,      PcKey::F12,      0},
-    {25,      PcKey::F3,       kShift},
-    {26,      PcKey::F4,       kShift},
-    {28,      PcKey::F5,       kShift},
-    {29,      PcKey::F6,       kShift},
-    {31,      PcKey::F7,       kShift},
-    {32,      PcKey::F8,       kShift},
-    {33,      PcKey::F9,       kShift},
-    {34,      PcKey::F10,      kShift},
-});
-// clang-format on
-
-struct NumberFinal {
-  unsigned char finalByte;
-  unsigned implied;
-};
-
-constexpr auto kNumberFinals = std::to_array<NumberFinal>({
-    {'~', 0},
-    {'$', kShift},
-    {'^', kCtrl},
-    {'@', kCtrl | kShift},
-});
-
-// The kitty keyboard protocol's codes for the keypad, from 57399 on: first
-// what it shows with Num Lock on, then the keys it is without.
-constexpr unsigned kKittyKeypadFirst = 57399;
-constexpr std::string_view kKittyKeypadCharacters = "0123456789./*-+\r=,";
-constexpr auto kKittyKeypadKeys = std::to_array<PcKey>({
-    PcKey::Left,
-    PcKey::Right,
-    PcKey::Up,
-    PcKey::Down,
-    PcKey::PageUp,
-    PcKey::PageDown,
-    PcKey::Home,
-    PcKey::End,
-    PcKey::Insert,
-    PcKey::Delete,
-    PcKey::Centre,
-});
-constexpr unsigned kKittyEventRelease = 3;
-
-void PushScanCode(unsigned char scan_code, std::deque<unsigned char>& keys) {
-  keys.push_back(kNoCharacter);
-  keys.push_back(scan_code);
-}
-
-// A character as the PC delivers it: Latin-1 as it is, byte 0 as Ctrl-2,
-// either Backspace as 8, and what the PC cannot show as '?'.
-void DeliverTyped(char32_t code, std::deque<unsigned char>& keys) {
-  if (code == 0) {
-    PushScanCode(kCtrl2ScanCode, keys);
-  } else if (code == kDelete || code == kBackspace) {
-    keys.push_back(kBackspace);
-  } else if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) {
-    keys.push_back(static_cast<unsigned char>(code));
-  } else {
-    keys.push_back(kUnknown);
-  }
-}
-
-// A key without a character. With modifiers the PC has no code for, it is
-// the key with those it has, taken in the PC's own order: Alt before Ctrl
-// before Shift. Shift+Up is Up, Ctrl+Shift+Right is Ctrl+Right.
-void DeliverNamed(PcKey key, unsigned modifiers, std::deque<unsigned char>& keys) {
-  const PcScanCodes& codes = ScanCodesOf(key);
-  unsigned char code = 0;
-  if ((modifiers & kAlt) != 0) {
-    code = codes.alt;
-  }
-  if (code == 0 && (modifiers & kCtrl) != 0) {
-    code = codes.ctrl;
-  }
-  if (code == 0 && (modifiers & kShift) != 0) {
-    code = codes.shift;
-  }
-  PushScanCode(code != 0 ? code : codes.plain, keys);
-}
-
-bool IsLetter(char32_t code) {
-  return (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z');
-}
-
-char32_t Lower(char32_t code) {
-  return code >= 'A' && code <= 'Z' ? code + ('a' - 'A') : code;
-}
-
-unsigned char AltScanCode(char32_t code) {
-  const char32_t lower = Lower(code);
-  if (lower >= 0x80) {
-    return 0;
-  }
-  for (const PcAltRow& row : kPcAltRows) {
-    const std::size_t at = row.characters.find(static_cast<char>(lower));
-    if (at != std::string_view::npos) {
-      return static_cast<unsigned char>(row.firstScanCode + at);
-    }
-  }
-  return 0;
-}
-
-// Ctrl with a character key: the letters and @ [ \ ] ^ _ are the control
-// characters (Ctrl-@ byte 0), Ctrl-Space and Ctrl-2 byte 0 too, Ctrl-6 and
-// Ctrl-- as on the PC.
-char32_t WithCtrl(char32_t code) {
-  if (IsLetter(code) || (code >= '@' && code <= '_')) {
-    return code & 0x1Fu;
-  }
-  switch (code) {
-    case ' ':
-    case '2':
-      return 0;
-    case '6':
-      return 0x1E;
-    case '-':
-      return 0x1F;
-    default:
-      return code;
-  }
-}
-
-// A key with a character, the way a terminal names it in a key protocol or
-// as ESC and the character (Alt). Alt with a key outside the Alt rows, and
-// Shift or Ctrl where the PC has no code, leave the modifier out.
-void DeliverCharacter(char32_t code, unsigned modifiers, std::deque<unsigned char>& keys) {
-  if ((modifiers & kAlt) != 0) {
-    const unsigned char scan_code = AltScanCode(code);
-    if (scan_code != 0) {
-      PushScanCode(scan_code, keys);
-      return;
-    }
-  }
-  if ((modifiers & kCtrl) != 0) {
-    code = WithCtrl(code);
-  } else if (code >= 'a' && code <= 'z' &&
-             ((modifiers & kShift) != 0) != ((modifiers & kCapsLock) != 0)) {
-    code -= 'a' - 'A';
-  }
-  DeliverTyped(code, keys);
 }
 
 // The key a kitty code names. Codes of the Private Use Area beyond the
@@ -343,7 +90,7 @@ void KeyDecoder::Timeout(std::deque<unsigned char>& keys) {
       DeliverSequence('$', keys);
       break;
     case State::Utf8:
-      keys.push_back(kUnknown);
+      keys.push_back(kUnknownCharacter);
       state_ = State::Utf8Rest;  // its late bytes belong to this '?'
       return;
     case State::Csi:
@@ -421,7 +168,7 @@ void KeyDecoder::Ground(unsigned char byte, std::deque<unsigned char>& keys) {
     utf8Remaining_ = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
     utf8Value_ = byte & (byte >= 0xF0 ? 0x07u : byte >= 0xE0 ? 0x0Fu : 0x1Fu);
   } else if (byte >= 0x80) {
-    keys.push_back(kUnknown);  // no UTF-8 character begins so
+    keys.push_back(kUnknownCharacter);  // no UTF-8 character begins so
   } else {
     DeliverTyped(byte, keys);
   }
@@ -488,7 +235,7 @@ void KeyDecoder::BreakOff(unsigned char byte, std::deque<unsigned char>& keys) {
 }
 
 void KeyDecoder::InSequence(unsigned char byte, std::deque<unsigned char>& keys) {
-  if (byte < 0x20 || byte >= kDelete) {
+  if (byte < 0x20 || byte >= kDeleteByte) {
     BreakOff(byte, keys);
     return;
   }
@@ -599,13 +346,13 @@ void KeyDecoder::DeliverSequence(unsigned char final_byte, std::deque<unsigned c
     return;
   }
   for (const FinalKey& form : kFinalKeys) {
-    if (form.finalByte == final_byte && Matches(form.after, csi)) {
+    if (form.finalByte == final_byte && IntroducedBy(form.after, csi)) {
       DeliverNamed(form.key, modifiers | form.implied, keys);
       return;
     }
   }
   for (const FinalCharacter& form : kFinalCharacters) {
-    if (form.finalByte == final_byte && Matches(form.after, csi)) {
+    if (form.finalByte == final_byte && IntroducedBy(form.after, csi)) {
       DeliverTyped(form.character, keys);
       return;
     }
@@ -613,7 +360,7 @@ void KeyDecoder::DeliverSequence(unsigned char final_byte, std::deque<unsigned c
 }
 
 void KeyDecoder::RxvtDollar(unsigned char byte, std::deque<unsigned char>& keys) {
-  if (byte >= 0x20 && byte < kDelete) {
+  if (byte >= 0x20 && byte < kDeleteByte) {
     // More of the sequence: a reply, such as CSI 1 $ y. It names no key.
     state_ = State::Csi;
     sequence_.malformed = true;
@@ -626,7 +373,7 @@ void KeyDecoder::RxvtDollar(unsigned char byte, std::deque<unsigned char>& keys)
 }
 
 void KeyDecoder::LinuxFunction(unsigned char byte, std::deque<unsigned char>& keys) {
-  if (byte < 0x20 || byte >= kDelete) {
+  if (byte < 0x20 || byte >= kDeleteByte) {
     Reset();
     Ground(byte, keys);
     return;
@@ -664,7 +411,7 @@ void KeyDecoder::Mouse(unsigned char byte, std::deque<unsigned char>& keys) {
 }
 
 void KeyDecoder::InString(unsigned char byte, std::deque<unsigned char>& keys) {
-  const bool control = byte < 0x20 || byte == kDelete;
+  const bool control = byte < 0x20 || byte == kDeleteByte;
   if (sequence_.length == 0 && (control || byte >= 0x80)) {
     BreakOff(byte, keys);  // ESC P and then ESC: Alt+P was a key press
     return;
@@ -689,7 +436,7 @@ void KeyDecoder::StringEscape(unsigned char byte, std::deque<unsigned char>& key
 
 void KeyDecoder::Utf8(unsigned char byte, std::deque<unsigned char>& keys) {
   if (!IsContinuation(byte)) {
-    keys.push_back(kUnknown);  // a broken character, then this byte anew
+    keys.push_back(kUnknownCharacter);  // a broken character, then this byte anew
     Reset();
     Ground(byte, keys);
     return;
@@ -697,7 +444,7 @@ void KeyDecoder::Utf8(unsigned char byte, std::deque<unsigned char>& keys) {
   utf8Value_ = (utf8Value_ << 6) | (byte & 0x3Fu);
   if (--utf8Remaining_ == 0) {
     keys.push_back(utf8Value_ >= 0xA0 && utf8Value_ <= 0xFF ? static_cast<unsigned char>(utf8Value_)
-                                                            : kUnknown);
+                                                            : kUnknownCharacter);
     Reset();
   }
 }
