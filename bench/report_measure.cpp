@@ -17,17 +17,17 @@
 #include <vector>
 
 #include "cube/key_moves.hpp"
-#include "e2e/pty_session.hpp"
 #include "menu_on_screen.hpp"
 #include "play_session.hpp"
+#include "pty/pty_session.hpp"
 
 namespace {
 
 using kocka::bench::MenuShowing;
 
 using Clock = std::chrono::steady_clock;
-using kocka::e2e::ExitStatus;
-using kocka::e2e::PtySession;
+using kocka::pty::ExitStatus;
+using kocka::pty::PtySession;
 
 constexpr int kRuns = 15;
 

@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "e2e/pty_session.hpp"
 #include "menu_on_screen.hpp"
+#include "pty/pty_session.hpp"
 
 namespace {
 
 using kocka::bench::MenuShowing;
 
-using kocka::e2e::ExitStatus;
-using kocka::e2e::Milliseconds;
-using kocka::e2e::PtySession;
+using kocka::pty::ExitStatus;
+using kocka::pty::Milliseconds;
+using kocka::pty::PtySession;
 
 // Output that stops for this long is taken to be a whole frame.
 constexpr Milliseconds kFrameQuiet{100};
@@ -53,7 +53,7 @@ std::optional<double> EscMicroseconds() {
   if (!ReachMenu(session)) {
     return std::nullopt;
   }
-  const auto typed = kocka::e2e::Clock::now();
+  const auto typed = kocka::pty::Clock::now();
   session.Type("\x1b");
   if (session.WaitForExit() != ExitStatus::Exited(0)) {
     std::fprintf(stderr, "ESC did not end the game with status 0\n");

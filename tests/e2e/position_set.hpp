@@ -2,9 +2,9 @@
 // The seven files that hold the saved position of one cube size, in the
 // order the game writes and reads them: six faces, then the move count.
 
-#include <algorithm>
 #include <array>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,13 +30,12 @@ inline std::array<PositionFile, 7> PositionFiles(int size) {
   }};
 }
 
-// The file names, sorted as a directory listing is.
-inline std::vector<std::string> SortedPositionFileNames(int size) {
-  std::vector<std::string> names;
+// The file names, as a directory lists them.
+inline std::set<std::string> PositionFileNames(int size) {
+  std::set<std::string> names;
   for (const PositionFile& file : PositionFiles(size)) {
-    names.push_back(file.name);
+    names.insert(file.name);
   }
-  std::sort(names.begin(), names.end());
   return names;
 }
 

@@ -1,11 +1,11 @@
-#include "e2e/emulated_screen.hpp"
+#include "pty/emulated_screen.hpp"
 
 #include <vterm.h>
 
 #include <cstdint>
 #include <utility>
 
-namespace kocka::e2e {
+namespace kocka::pty {
 
 namespace {
 
@@ -189,4 +189,4 @@ bool EmulatedScreen::PenIsDefault() const {
          !flag(VTERM_ATTR_BOLD) && !flag(VTERM_ATTR_BLINK) && !flag(VTERM_ATTR_REVERSE);
 }
 
-}  // namespace kocka::e2e
+}  // namespace kocka::pty
