@@ -24,16 +24,12 @@ using expected::kSaveQuestionScreen;
 using testing::ExitOf;
 using testing::Picture;
 using testing::ScreenText;
-using testing::TextAt;
 
 constexpr std::string_view kFileNames2[] = {"ps2.txt", "p2.txt", "z2.txt", "l2.txt",
                                             "h2.txt",  "d2.txt", "t2.txt"};
 
 bool IsMainMenu(const Screen& screen) {
   return ScreenText(screen) == Picture(80, 50, kMainMenuScreen);
-}
-bool IsCongratulation(const Screen& screen) {
-  return TextAt(screen, 12, 11, 11) == "Gratulujem.";
 }
 
 std::string Lines(const std::string& value, int count) {
@@ -109,8 +105,8 @@ TEST_F(DialogsTest, LoadingASavedSolvedCubeCongratulatesAtOnce) {
             0);
   const auto& frames = device.frames();
   ASSERT_EQ(frames.size(), 8U);  // menu, save, confirm, menu, load, game, confirm, menu
-  EXPECT_TRUE(IsCongratulation(frames[5]));
-  EXPECT_EQ(TextAt(frames[5], 56, 11, 9), "0 tahov. ");
+  EXPECT_EQ(ScreenText(frames[5]),
+            Picture(80, 50, expected::CongratulationScreen(0, true).lines()));
   EXPECT_EQ(ScreenText(frames[6]), Picture(80, 50, kSaveQuestionScreen));
   EXPECT_EQ(game.scrambleCounts.entry, (std::array<std::int16_t, 6>{2, 1, 0, 2, 1, 0}));
   EXPECT_TRUE(IsMainMenu(lastFrame()));
