@@ -101,7 +101,7 @@ TEST_F(SaveAndLoad, SavedGameComesBackInANewRunAndPlaysOnFromItsCount) {
   ASSERT_EQ(EndAndCheckRestored(), ExitStatus::Exited(0));
 
   // Each face a file of its own, one cell a line row by row; then the count.
-  EXPECT_EQ(directory().Names(), PositionFileNames(3));
+  EXPECT_EQ(directory().Names(), PositionFileSet(3));
   for (const PositionFile& file : PositionFiles(3)) {
     EXPECT_EQ(directory().Bytes(file.name),
               NumberLines(file.face ? played->face(*file.face) : std::vector<int>{3}))
@@ -125,7 +125,7 @@ TEST_F(SaveAndLoad, SavedGameComesBackInANewRunAndPlaysOnFromItsCount) {
   ASSERT_TRUE(WaitForNet(3)) << ShowsANet(screen(), 3).message();
   ASSERT_TRUE(LeaveGame('a'));
   EXPECT_EQ(directory().Bytes("t3.txt"), "4\r\n");
-  EXPECT_EQ(directory().Names(), PositionFileNames(3));
+  EXPECT_EQ(directory().Names(), PositionFileSet(3));
   session().Type("\x1b");
   EXPECT_EQ(EndAndCheckRestored(), ExitStatus::Exited(0));
 }
@@ -307,7 +307,7 @@ TEST_P(SavingPastABlockedFile, EndsWithErrorFiveAndKeepsTheOldSet) {
   ASSERT_TRUE(Press("s", kSaveMenuScreen));
   ASSERT_TRUE(Press("t", kSaveQuestionScreen));
   ASSERT_TRUE(Press("a", kMainMenuScreen));
-  ASSERT_EQ(directory().Names(), PositionFileNames(3));
+  ASSERT_EQ(directory().Names(), PositionFileSet(3));
   for (const PositionFile& file : PositionFiles(3)) {
     EXPECT_EQ(directory().Bytes(file.name), NumberLines(std::vector<int>(file.face ? 9 : 1, 0)))
         << file.name;

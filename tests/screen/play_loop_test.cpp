@@ -162,8 +162,7 @@ TEST_F(PlayLoopTest, FollowingTheHintSolvesEitherSize) {
     // "n" and the size as one string: GCC 12 at -O3 takes "n" + std::to_string()
     // for an overlapping copy (a false -Wrestrict).
     const std::string new_game{'n', static_cast<char>('0' + s.size)};
-    run.device.AddKeys(new_game + "-\r" + s.undo + "\x1bk\x1b");
-    EXPECT_EQ(RunProgram(game), 0);
+    EXPECT_EQ(run.RunWith(new_game + "-\r" + s.undo + "\x1bk\x1b"), 0);
     const auto& frames = run.device.frames();
     // Menu, size prompt, the scrambled net, the hint, the net again, ..., solved,
     // the offer to save, the menu.
@@ -181,8 +180,7 @@ TEST_F(PlayLoopTest, FollowingTheHintSolvesEitherSize) {
 
 TEST_F(PlayLoopTest, NewGameStartsTheCountAtZeroAndGoesBackToTheMenu) {
   game.cube3.moveCount = 99;
-  device.AddKeys("n3\x1bk\x1b");
-  EXPECT_EQ(RunProgram(game), 0);
+  EXPECT_EQ(RunWith("n3\x1bk\x1b"), 0);
   EXPECT_EQ(game.cube3.moveCount, 0);
   EXPECT_EQ(random.seeds(), 1);
   EXPECT_EQ(ScreenText(device.frames().back()), Picture(80, 50, expected::kMainMenuScreen));

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
@@ -18,8 +17,10 @@
 #include "save/file_system.hpp"
 #include "save/position_files.hpp"
 #include "support/child_process.hpp"
+#include "support/expected_files.hpp"
 #include "support/failing_file_system.hpp"
 #include "support/home_cube.hpp"
+#include "support/open_descriptors.hpp"
 #include "support/program_exit_capture.hpp"
 #include "support/scratch_directory.hpp"
 
@@ -32,6 +33,7 @@ using testing::ExitStatusOf;
 using testing::FailingFileSystem;
 using testing::FileCall;
 using testing::HomeCube;
+using testing::OpenDescriptors;
 using testing::RefusableUser;
 using testing::ScratchDirectory;
 using Contents = testing::DirectoryContents;
@@ -39,22 +41,11 @@ using Contents = testing::DirectoryContents;
 // Far more than a save takes, however busy the machine.
 constexpr unsigned kTimeLimit = 20;
 
-const std::vector<std::string> kSet2{"ps2.txt", "p2.txt", "z2.txt", "l2.txt",
-                                     "h2.txt",  "d2.txt", "t2.txt"};
-
 int Save(FileSystem& files, const CubeState& cube) {
   return ExitStatusOf([&] { WritePositionFiles(files, cube); });
 }
 int Load(FileSystem& files, CubeState& cube) {
   return ExitStatusOf([&] { ReadPositionFiles(files, cube); });
-}
-
-std::size_t OpenDescriptors() {
-  std::size_t count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    ++count;
-  }
-  return count;
 }
 
 class PositionFilesOnDisk : public ::testing::Test {
@@ -76,7 +67,7 @@ TEST_F(PositionFilesOnDisk, SavedSetLoadsBackAndLeavesNothingElse) {
   CubeState saved = HomeCube(2, 17);
   saved.face(FaceId::Top).at(2, 1) = -300;
   ASSERT_EQ(Save(files_, saved), 0);
-  EXPECT_EQ(directory_.Names(), std::set<std::string>(kSet2.begin(), kSet2.end()));
+  EXPECT_EQ(directory_.Names(), expected::PositionFileSet(2));
   EXPECT_EQ(directory_.Bytes("h2.txt"), "2\r\n2\r\n-300\r\n2\r\n");
   EXPECT_EQ(directory_.Bytes("t2.txt"), "17\r\n");
 
@@ -221,7 +212,7 @@ class PositionFilesRefused : public PositionFilesOnDisk {
   void SetUp() override {
     old_ = PutOldSet();
     ASSERT_TRUE(user_.Own(".")) << "cannot give the directory away";
-    for (const std::string& name : kSet2) {
+    for (const std::string& name : expected::PositionFileNames(2)) {
       ASSERT_TRUE(user_.Own(name)) << name;
     }
   }
@@ -264,7 +255,7 @@ TEST_F(PositionFilesRefused, DirectoryThatRefusesNewFilesHasTheSetRewrittenInPla
     GTEST_SKIP() << skipped_;
   }
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(directory_.Names(), std::set<std::string>(kSet2.begin(), kSet2.end()));
+  EXPECT_EQ(directory_.Names(), expected::PositionFileSet(2));
   EXPECT_EQ(directory_.Bytes("t2.txt"), "9\r\n");
   EXPECT_EQ(directory_.Mode("p2.txt"), 0600u);
   CubeState loaded(2);

@@ -17,6 +17,7 @@
 
 #include "program_exit.hpp"
 #include "save/position_files.hpp"
+#include "support/expected_files.hpp"
 #include "support/failing_file_system.hpp"
 #include "support/home_cube.hpp"
 #include "support/memory_file_system.hpp"
@@ -33,10 +34,8 @@ using testing::HomeCube;
 using testing::MemoryFileSystem;
 using Entries = std::map<std::string, MemoryFileSystem::Entry>;
 
-constexpr std::array<std::string_view, 7> kTwoByTwoNames{"ps2.txt", "p2.txt", "z2.txt", "l2.txt",
-                                                         "h2.txt",  "d2.txt", "t2.txt"};
-constexpr std::array<std::string_view, 7> kThreeByThreeNames{
-    "ps3.txt", "p3.txt", "z3.txt", "l3.txt", "h3.txt", "d3.txt", "t3.txt"};
+const std::array<std::string, 7> kTwoByTwoNames = expected::PositionFileNames(2);
+const std::array<std::string, 7> kThreeByThreeNames = expected::PositionFileNames(3);
 
 std::string Repeat(std::string_view line, int times) {
   std::string text;

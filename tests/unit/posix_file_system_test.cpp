@@ -9,13 +9,13 @@
 
 #include <array>
 #include <cerrno>
-#include <filesystem>
 #include <regex>
 #include <span>
 #include <string>
 
 #include "save/file_system.hpp"
 #include "support/child_process.hpp"
+#include "support/open_descriptors.hpp"
 #include "support/scratch_directory.hpp"
 
 namespace kocka {
@@ -23,6 +23,7 @@ namespace {
 
 using testing::ChildEnd;
 using testing::CurrentDirectoryScope;
+using testing::OpenDescriptors;
 using testing::RefusableUser;
 using testing::RunInChild;
 using testing::ScratchDirectory;
@@ -32,14 +33,6 @@ constexpr unsigned kTimeLimit = 20;
 
 std::span<const unsigned char> AsBytes(std::string_view text) {
   return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
-}
-
-std::size_t OpenDescriptors() {
-  std::size_t count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    ++count;
-  }
-  return count;
 }
 
 // The errno that a call made in a child within the time limit gives.
