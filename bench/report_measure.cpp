@@ -36,6 +36,7 @@ constexpr int kRuns = 15;
 
 double MedianOf(int runs, const std::function<double()>& measure) {
   std::vector<double> values;
+  values.reserve(static_cast<std::size_t>(runs));
   for (int run = 0; run < runs; ++run) {
     values.push_back(measure());
   }

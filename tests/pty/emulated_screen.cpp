@@ -136,7 +136,7 @@ CellView EmulatedScreen::Cell(int column, int row) const {
 
 std::vector<CellView> EmulatedScreen::Cells() const {
   std::vector<CellView> cells;
-  cells.reserve(static_cast<std::size_t>(columns_ * rows_));
+  cells.reserve(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_));
   for (int row = 1; row <= rows_; ++row) {
     for (int column = 1; column <= columns_; ++column) {
       cells.push_back(Cell(column, row));

@@ -241,7 +241,7 @@ TEST(WritePositionFiles, MovesEachOldFileAsideThenTheNewOneInAndRemovesTheOldOne
     return "." + std::string(kTwoByTwoNames[file]) + "." + std::to_string(2 * file + 2);
   };
   for (std::size_t file = 0; file < kTwoByTwoNames.size(); ++file) {
-    const std::string name(kTwoByTwoNames[file]);
+    const std::string& name = kTwoByTwoNames[file];
     expected.push_back("rename " + name + " " + aside(file));
     expected.push_back("rename " + fresh(file) + " " + name);
   }
@@ -410,7 +410,7 @@ TEST(WritePositionFiles, AnyStepThatFailsLeavesTheWholeOldSetOrTheWholeNewOne) {
         EXPECT_EQ(VisibleEntries(memory), saved.entries());
         const Entries hidden = HiddenEntries(memory);
         ASSERT_EQ(hidden.size(), 1u);
-        const std::string name(kThreeByThreeNames[static_cast<std::size_t>(nth - 1)]);
+        const std::string& name = kThreeByThreeNames[static_cast<std::size_t>(nth - 1)];
         EXPECT_TRUE(hidden.begin()->first.starts_with("." + name + ".")) << hidden.begin()->first;
         EXPECT_EQ(hidden.begin()->second, old.entries().at(name));
       }
