@@ -1,8 +1,18 @@
 #include "support/expected_screens.hpp"
 
+#include <string>
 #include <utility>
 
 namespace kocka::expected {
+
+namespace {
+
+std::string HintStepText(int number, const HintStep& step) {
+  return std::to_string(number) + std::string(kHintStepPress) + std::to_string(step.presses) +
+         std::string(kHintStepTimes) + step.key;
+}
+
+}  // namespace
 
 void ComposedScreen::Add(std::span<const TextLine> lines) {
   lines_.insert(lines_.end(), lines.begin(), lines.end());
@@ -13,18 +23,14 @@ void ComposedScreen::Add(int column, int row, std::string text) {
   lines_.push_back({column, row, texts_.back()});
 }
 
-std::string HintStepText(int number, const HintStep& step) {
-  return std::to_string(number) + std::string(kHintStepPress) + std::to_string(step.presses) +
-         std::string(kHintStepTimes) + step.key;
-}
-
 HintScreen::HintScreen(std::span<const HintStep> steps) {
   Add(kHintHeader);
-  const int count = static_cast<int>(steps.size());
-  for (int number = 1; number <= count; ++number) {
-    Add(1, kHintFirstStepRow + number - 1, HintStepText(number, steps[number - 1]));
+  int row = kHintFirstStepRow;
+  for (const HintStep& step : steps) {
+    Add(1, row, HintStepText(row - kHintFirstStepRow + 1, step));
+    ++row;
   }
-  Add(1, kHintFirstStepRow + count + 1, std::string(kHintFooter));  // after an empty row
+  Add(1, row + 1, std::string(kHintFooter));  // after an empty row
 }
 
 CongratulationScreen::CongratulationScreen(int moves, bool remark) {

@@ -182,17 +182,14 @@ class ComposedScreen {
   std::vector<TextLine> lines_;
 };
 
+// A step of the hint: press the key so many times.
 struct HintStep {
   char key;
   int presses;
-
-  bool operator==(const HintStep&) const = default;
 };
 
-// The line of the hint's step with that number (from 1): "3. Stlacte  2-krat klavesu r".
-std::string HintStepText(int number, const HintStep& step);
-
-// The hint listing these steps, top to bottom.
+// The hint listing these steps, top to bottom, numbered from 1:
+// "3. Stlacte  2-krat klavesu r".
 class HintScreen : public ComposedScreen {
  public:
   explicit HintScreen(std::span<const HintStep> steps);
