@@ -13,40 +13,38 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cube/key_moves.hpp"
-#include "e2e/pty_session.hpp"
-#include "menu_on_screen.hpp"
+#include "game_on_terminal.hpp"
+#include "median.hpp"
 #include "play_session.hpp"
+#include "pty/pty_session.hpp"
 
 namespace {
 
+using kocka::bench::LoneEscMicroseconds;
+using kocka::bench::Median;
 using kocka::bench::MenuShowing;
 
 using Clock = std::chrono::steady_clock;
-using kocka::e2e::ExitStatus;
-using kocka::e2e::PtySession;
+using kocka::pty::PtySession;
 
 constexpr int kRuns = 15;
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 double MedianOf(int runs, const std::function<double()>& measure) {
   std::vector<double> values;
+  values.reserve(static_cast<std::size_t>(runs));
   for (int run = 0; run < runs; ++run) {
     values.push_back(measure());
   }
   return Median(values);
 }
 
-double MicrosecondsSince(Clock::time_point start, Clock::time_point end = Clock::now()) {
-  return std::chrono::duration<double, std::micro>(end - start).count();
+double MicrosecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
 void Row(const char* what, const std::string& figure) {
@@ -109,13 +107,11 @@ int main() {
     }
     startups.push_back(MicrosecondsSince(start));
     session.WaitQuiet(std::chrono::milliseconds(50));
-    const auto typed = Clock::now();
-    session.Type("\x1b");
-    if (session.WaitForExit() != ExitStatus::Exited(0)) {
-      std::fprintf(stderr, "ESC did not end the game with status 0\n");
+    const std::optional<double> escape = LoneEscMicroseconds(session);
+    if (!escape) {
       return 1;
     }
-    escapes.push_back(MicrosecondsSince(typed, session.endSeenAt()));
+    escapes.push_back(*escape);
   }
   Row("start-up to the first frame (median)", Format("%.1f ms", Median(startups) / 1000));
   Row("lone ESC to acting on it (median)", Format("%.1f ms", Median(escapes) / 1000));

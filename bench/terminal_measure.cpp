@@ -12,16 +12,18 @@
 #include <string>
 #include <vector>
 
-#include "e2e/pty_session.hpp"
-#include "menu_on_screen.hpp"
+#include "game_on_terminal.hpp"
+#include "median.hpp"
+#include "pty/pty_session.hpp"
 
 namespace {
 
+using kocka::bench::LoneEscMicroseconds;
+using kocka::bench::Median;
 using kocka::bench::MenuShowing;
 
-using kocka::e2e::ExitStatus;
-using kocka::e2e::Milliseconds;
-using kocka::e2e::PtySession;
+using kocka::pty::Milliseconds;
+using kocka::pty::PtySession;
 
 // Output that stops for this long is taken to be a whole frame.
 constexpr Milliseconds kFrameQuiet{100};
@@ -53,13 +55,7 @@ std::optional<double> EscMicroseconds() {
   if (!ReachMenu(session)) {
     return std::nullopt;
   }
-  const auto typed = kocka::e2e::Clock::now();
-  session.Type("\x1b");
-  if (session.WaitForExit() != ExitStatus::Exited(0)) {
-    std::fprintf(stderr, "ESC did not end the game with status 0\n");
-    return std::nullopt;
-  }
-  return std::chrono::duration<double, std::micro>(session.endSeenAt() - typed).count();
+  return LoneEscMicroseconds(session);
 }
 
 }  // namespace
@@ -90,9 +86,7 @@ int main(int argc, char** argv) {
     times.push_back(*took);
   }
   std::sort(times.begin(), times.end());
-  const double median = times.size() % 2 == 1
-                            ? times[times.size() / 2]
-                            : (times[times.size() / 2 - 1] + times[times.size() / 2]) / 2;
+  const double median = Median(times);
   std::printf("lone ESC to the game's end, %d runs: median %.1f ms, min %.1f ms, max %.1f ms\n",
               runs, median / 1000, times.front() / 1000, times.back() / 1000);
   std::printf(

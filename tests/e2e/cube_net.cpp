@@ -26,10 +26,6 @@ constexpr std::array<Position, kNetFaceCount> kAnchors{{
     {40, 29},  // Right
 }};
 
-std::span<const TextLine> NetTexts(int size) {
-  return size == 2 ? std::span<const TextLine>(kNet2Texts) : std::span<const TextLine>(kNet3Texts);
-}
-
 std::optional<int> ParseCell(const std::string& text) {
   const std::size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos) {

@@ -12,7 +12,7 @@
 #include <ostream>
 #include <vector>
 
-#include "e2e/emulated_screen.hpp"
+#include "e2e/pty_names.hpp"
 
 namespace kocka::e2e {
 

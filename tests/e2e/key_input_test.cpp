@@ -81,26 +81,12 @@ INSTANTIATE_TEST_SUITE_P(
         IgnoredKey{"ByteZero", {std::string(1, '\0')}}),
     CaseName{});
 
-// A game of 2 x 2 on the screen.
-class InAGame : public GameAtMainMenu {
- protected:
-  ::testing::AssertionResult StartGame() {
-    if (::testing::AssertionResult asked = Press("n", kSizePromptScreen); !asked) {
-      return asked;
-    }
-    session().Type("2");
-    if (!session().WaitUntil([&] { return ShowsLine(screen(), kNet2Texts.back()); }) ||
-        !session().WaitQuiet(Milliseconds(20))) {
-      return ::testing::AssertionFailure() << "no net drawn:\n" << screen().Text();
-    }
-    return ::testing::AssertionSuccess();
-  }
-};
+using InAGame = GameAtMainMenu;
 
 // Byte 0 (Ctrl-Space) is a key of its own: the hint's line input passes
 // over it and takes the keys after it.
 TEST_F(InAGame, ByteZeroAtTheHintLeavesTheNextKeysTyped) {
-  ASSERT_TRUE(StartGame());
+  ASSERT_TRUE(StartNewGame(2)) << ShowsANet(screen(), 2).message();
   session().Type("-");
   ASSERT_TRUE(session().WaitUntil([&] {
     return screen().Cursor() == Position{1, 9};
@@ -122,10 +108,10 @@ struct EscForm {
   friend void PrintTo(const EscForm& form, std::ostream* out) { *out << form.name; }
 };
 
-class EscInAGame : public InAGame, public ::testing::WithParamInterface<EscForm> {};
+class EscInAGame : public GameAtMainMenuWith<EscForm> {};
 
 TEST_P(EscInAGame, AsksTheSaveQuestion) {
-  ASSERT_TRUE(StartGame());
+  ASSERT_TRUE(StartNewGame(2)) << ShowsANet(screen(), 2).message();
   EXPECT_TRUE(Press(GetParam().bytes, kSaveQuestionScreen));
   EXPECT_TRUE(Press("k", kMainMenuScreen));
   session().Type("\x1b");

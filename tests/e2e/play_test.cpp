@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/playing_fixture.hpp"
+#include "e2e/game_fixture.hpp"
 
 namespace kocka::e2e {
 namespace {
@@ -41,7 +41,7 @@ constexpr NamedColour kCellColours[] = {
     {4, "red", {170, 0, 0}},  {5, "magenta", {170, 0, 170}}, {6, "brown", {170, 85, 0}},
 };
 
-class NewGame : public PlayingGameWith<CubeSize> {};
+class NewGame : public GameAtMainMenuWith<CubeSize> {};
 
 TEST_P(NewGame, ShowsAScrambledNetWithEveryCellOnItsColour) {
   const CubeSize& cube = GetParam();

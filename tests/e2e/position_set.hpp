@@ -1,52 +1,36 @@
 #pragma once
-// The seven files that hold the saved position of one cube size, in the
-// order the game writes and reads them: six faces, then the move count.
+// The seven files that hold the saved position of one cube size, each with
+// the face of the net it holds.
 
-#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "e2e/cube_net.hpp"
+#include "support/expected_files.hpp"
 
 namespace kocka::e2e {
+
+using expected::NumberLines;
+using expected::PositionFileSet;
 
 struct PositionFile {
   std::string name;
   std::optional<NetFace> face;  // nothing: the move count
 };
 
+// In the order the game writes and reads them.
 inline std::array<PositionFile, 7> PositionFiles(int size) {
-  const std::string n = std::to_string(size);
+  const std::array<std::string, 7> names = expected::PositionFileNames(size);
   return {{
-      {"ps" + n + ".txt", NetFace::Front},
-      {"p" + n + ".txt", NetFace::Right},
-      {"z" + n + ".txt", NetFace::Back},
-      {"l" + n + ".txt", NetFace::Left},
-      {"h" + n + ".txt", NetFace::Top},
-      {"d" + n + ".txt", NetFace::Bottom},
-      {"t" + n + ".txt", std::nullopt},
+      {names[0], NetFace::Front},
+      {names[1], NetFace::Right},
+      {names[2], NetFace::Back},
+      {names[3], NetFace::Left},
+      {names[4], NetFace::Top},
+      {names[5], NetFace::Bottom},
+      {names[6], std::nullopt},
   }};
-}
-
-// The file names, sorted as a directory listing is.
-inline std::vector<std::string> SortedPositionFileNames(int size) {
-  std::vector<std::string> names;
-  for (const PositionFile& file : PositionFiles(size)) {
-    names.push_back(file.name);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// One value a line, each line ended by CR LF, as the game writes them.
-inline std::string NumberLines(const std::vector<int>& values) {
-  std::string text;
-  for (const int value : values) {
-    text += std::to_string(value) + "\r\n";
-  }
-  return text;
 }
 
 }  // namespace kocka::e2e

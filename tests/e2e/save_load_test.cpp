@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "e2e/playing_fixture.hpp"
+#include "e2e/game_fixture.hpp"
 #include "e2e/position_set.hpp"
 
 namespace kocka::e2e {
 namespace {
 
-using FileContents = std::map<std::string, std::string>;
+using FileContents = testing::DirectoryContents;
 
 // The rows that the cube screen draws on.
 constexpr int kFirstNetRow = 16;
@@ -28,21 +28,6 @@ constexpr int kLastNetRow = 44;
 // load menu and under the save question.
 constexpr int kLoadReportRow = 30;
 constexpr int kSaveReportRow = 15;
-
-// What the directory holds, name by name; a directory shows as "<directory>".
-FileContents ReadAll(const ScratchDirectory& directory) {
-  FileContents contents;
-  for (const std::string& name : directory.Names()) {
-    contents[name] = directory.IsDirectory(name) ? "<directory>" : directory.Read(name);
-  }
-  return contents;
-}
-
-void WriteAll(const ScratchDirectory& directory, const FileContents& files) {
-  for (const auto& [name, bytes] : files) {
-    directory.Write(name, bytes);
-  }
-}
 
 // A set of one size with every face of one colour: a solved cube.
 FileContents SolvedSet(int size, int moves) {
@@ -103,7 +88,7 @@ std::regex ReportPattern(int number) {
   return ::testing::AssertionSuccess();
 }
 
-using SaveAndLoad = PlayingGame;
+using SaveAndLoad = GameAtMainMenu;
 
 TEST_F(SaveAndLoad, SavedGameComesBackInANewRunAndPlaysOnFromItsCount) {
   ASSERT_TRUE(StartNewGame(3)) << ShowsANet(screen(), 3).message();
@@ -116,9 +101,9 @@ TEST_F(SaveAndLoad, SavedGameComesBackInANewRunAndPlaysOnFromItsCount) {
   ASSERT_EQ(EndAndCheckRestored(), ExitStatus::Exited(0));
 
   // Each face a file of its own, one cell a line row by row; then the count.
-  EXPECT_EQ(directory().Names(), SortedPositionFileNames(3));
+  EXPECT_EQ(directory().Names(), PositionFileSet(3));
   for (const PositionFile& file : PositionFiles(3)) {
-    EXPECT_EQ(directory().Read(file.name),
+    EXPECT_EQ(directory().Bytes(file.name),
               NumberLines(file.face ? played->face(*file.face) : std::vector<int>{3}))
         << file.name;
   }
@@ -139,8 +124,8 @@ TEST_F(SaveAndLoad, SavedGameComesBackInANewRunAndPlaysOnFromItsCount) {
   session().Type("\r");
   ASSERT_TRUE(WaitForNet(3)) << ShowsANet(screen(), 3).message();
   ASSERT_TRUE(LeaveGame('a'));
-  EXPECT_EQ(directory().Read("t3.txt"), "4\r\n");
-  EXPECT_EQ(directory().Names(), SortedPositionFileNames(3));
+  EXPECT_EQ(directory().Bytes("t3.txt"), "4\r\n");
+  EXPECT_EQ(directory().Names(), PositionFileSet(3));
   session().Type("\x1b");
   EXPECT_EQ(EndAndCheckRestored(), ExitStatus::Exited(0));
 }
@@ -158,12 +143,12 @@ TEST_F(SaveAndLoad, LoadedNumbersGoToTheirFacesAndShowOnTheirLowThreeBits) {
   for (const PositionFile& file : PositionFiles(3)) {
     if (file.face) {
       expected.face(*file.face) = faces.at(*file.face);
-      directory().Write(file.name, NumberLines(faces.at(*file.face)));
+      directory().Put(file.name, NumberLines(faces.at(*file.face)));
     } else {
-      directory().Write(file.name, NumberLines({0}));
+      directory().Put(file.name, NumberLines({0}));
     }
   }
-  const FileContents before = ReadAll(directory());
+  const FileContents before = directory().Contents();
 
   ASSERT_TRUE(Press("l", kLoadMenuScreen));
   session().Type("t");
@@ -171,7 +156,7 @@ TEST_F(SaveAndLoad, LoadedNumbersGoToTheirFacesAndShowOnTheirLowThreeBits) {
       << ShowsANet(screen(), 3).message();
   EXPECT_TRUE(ShowsNet(screen(), expected));
   ASSERT_TRUE(LeaveGame('k'));
-  EXPECT_EQ(ReadAll(directory()), before) << "a load changed the files";
+  EXPECT_EQ(directory().Contents(), before) << "a load changed the files";
 }
 
 // A solved position congratulates at once with its own count; with no new
@@ -185,7 +170,7 @@ struct SolvedPosition {
   friend void PrintTo(const SolvedPosition& position, std::ostream* out) { *out << position.name; }
 };
 
-class LoadingASolvedPosition : public PlayingGameWith<SolvedPosition> {};
+class LoadingASolvedPosition : public GameAtMainMenuWith<SolvedPosition> {};
 
 TEST_P(LoadingASolvedPosition, CongratulatesAtOnceWithTheSavedCount) {
   const SolvedPosition& position = GetParam();
@@ -195,13 +180,13 @@ TEST_P(LoadingASolvedPosition, CongratulatesAtOnceWithTheSavedCount) {
   for (auto& [name, bytes] : files) {
     bytes += "written by hand\r\n";
   }
-  WriteAll(directory(), files);
+  directory().Put(files);
 
   ASSERT_TRUE(Press("l", kLoadMenuScreen));
   const CongratulationScreen solved(position.moves, position.remark);
   ASSERT_TRUE(Press(position.size == 2 ? "l" : "t", solved.lines()));
   ASSERT_TRUE(LeaveGame('\x1b'));
-  EXPECT_EQ(ReadAll(directory()), files);
+  EXPECT_EQ(directory().Contents(), files);
   session().Type("\x1b");
   EXPECT_EQ(EndAndCheckRestored(), ExitStatus::Exited(0));
 }
@@ -234,18 +219,18 @@ FileContents With(FileContents files, const std::string& name, const std::string
   return files;
 }
 
-class LoadingABrokenSet : public PlayingGameWith<BrokenSet> {};
+class LoadingABrokenSet : public GameAtMainMenuWith<BrokenSet> {};
 
 TEST_P(LoadingABrokenSet, EndsWithItsErrorReportedUnderTheLoadMenu) {
   const BrokenSet& set = GetParam();
-  WriteAll(directory(), set.files);
+  directory().Put(set.files);
 
   ASSERT_TRUE(Press("l", kLoadMenuScreen));
   session().Type(std::string(1, set.size));
   EXPECT_EQ(EndAndCheckRestored(), ExitStatus::Exited(set.status));
   EXPECT_TRUE(ShowsReportUnder(screen(), kLoadMenuScreen, kLoadReportRow, set.status));
   EXPECT_EQ(screen().Cursor(), (Position{1, kLoadReportRow + 1}));
-  EXPECT_EQ(ReadAll(directory()), set.files) << "a load changed the files";
+  EXPECT_EQ(directory().Contents(), set.files) << "a load changed the files";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -261,22 +246,16 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName{});
 
 // Standard output in a file: the report goes there, not onto the screen.
-class LoadingWithOutputInAFile : public PlayingGame {
+class LoadingWithOutputInAFile : public GameAtMainMenu {
  protected:
-  SessionOptions Options() const override {
-    SessionOptions options = PlayingGame::Options();
-    options.standardOutput = output_.PathOf("stdout");
-    return options;
-  }
-
-  ScratchDirectory output_;
+  LoadingWithOutputInAFile() : GameAtMainMenu({.standardOutput = "stdout"}) {}
 };
 
 TEST_F(LoadingWithOutputInAFile, WritesTheReportToTheFileOnly) {
   ASSERT_TRUE(Press("l", kLoadMenuScreen));
   session().Type("t");
   EXPECT_EQ(EndAndCheckRestored(), ExitStatus::Exited(2));
-  const std::string report = output_.Read("stdout");
+  const std::string report = directory().Bytes("stdout");
   ASSERT_GE(report.size(), 2u);
   EXPECT_EQ(report.substr(report.size() - 2), "\r\n");
   EXPECT_TRUE(std::regex_match(report.substr(0, report.size() - 2), ReportPattern(2))) << report;
@@ -290,7 +269,7 @@ TEST_F(SaveAndLoad, HiddenFilesOfAKilledSaveAreNeitherInTheWayNorRead) {
   FileContents files = SolvedSet(3, 17);
   files[".ps3.txt.k2j4m9xa"] = "junk\r\n";  // a new file, never put in place
   files[".t3.txt.0a1b2c3d"] = "99\r\n";     // an old count, moved aside
-  WriteAll(directory(), files);
+  directory().Put(files);
 
   // A size never played saves as the all-zero cube.
   ASSERT_TRUE(Press("s", kSaveMenuScreen));
@@ -302,7 +281,7 @@ TEST_F(SaveAndLoad, HiddenFilesOfAKilledSaveAreNeitherInTheWayNorRead) {
   }
   expected[".ps3.txt.k2j4m9xa"] = files[".ps3.txt.k2j4m9xa"];
   expected[".t3.txt.0a1b2c3d"] = files[".t3.txt.0a1b2c3d"];
-  EXPECT_EQ(ReadAll(directory()), expected);
+  EXPECT_EQ(directory().Contents(), expected);
 
   ASSERT_TRUE(Press("l", kLoadMenuScreen));
   ASSERT_TRUE(Press("t", CongratulationScreen(0, true).lines()));
@@ -320,7 +299,7 @@ struct BlockedFile {
   friend void PrintTo(const BlockedFile& blocked, std::ostream* out) { *out << blocked.name; }
 };
 
-class SavingPastABlockedFile : public PlayingGameWith<BlockedFile> {};
+class SavingPastABlockedFile : public GameAtMainMenuWith<BlockedFile> {};
 
 TEST_P(SavingPastABlockedFile, EndsWithErrorFiveAndKeepsTheOldSet) {
   const std::string& blocked = GetParam().file;
@@ -328,14 +307,14 @@ TEST_P(SavingPastABlockedFile, EndsWithErrorFiveAndKeepsTheOldSet) {
   ASSERT_TRUE(Press("s", kSaveMenuScreen));
   ASSERT_TRUE(Press("t", kSaveQuestionScreen));
   ASSERT_TRUE(Press("a", kMainMenuScreen));
-  ASSERT_EQ(directory().Names(), SortedPositionFileNames(3));
+  ASSERT_EQ(directory().Names(), PositionFileSet(3));
   for (const PositionFile& file : PositionFiles(3)) {
-    EXPECT_EQ(directory().Read(file.name), NumberLines(std::vector<int>(file.face ? 9 : 1, 0)))
+    EXPECT_EQ(directory().Bytes(file.name), NumberLines(std::vector<int>(file.face ? 9 : 1, 0)))
         << file.name;
   }
   directory().Remove(blocked);
   directory().MakeDirectory(blocked);
-  const FileContents saved = ReadAll(directory());
+  const FileContents saved = directory().Contents();
 
   ASSERT_TRUE(StartNewGame(3)) << ShowsANet(screen(), 3).message();
   session().Type("y");
@@ -344,7 +323,8 @@ TEST_P(SavingPastABlockedFile, EndsWithErrorFiveAndKeepsTheOldSet) {
   session().Type("a");
   EXPECT_EQ(EndAndCheckRestored(), ExitStatus::Exited(5));
   EXPECT_TRUE(ShowsReportUnder(screen(), kSaveQuestionScreen, kSaveReportRow, 5));
-  EXPECT_EQ(ReadAll(directory()), saved) << "the failed save changed the set or left files behind";
+  EXPECT_EQ(directory().Contents(), saved)
+      << "the failed save changed the set or left files behind";
 }
 
 INSTANTIATE_TEST_SUITE_P(DirectoryInTheWay, SavingPastABlockedFile,

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "e2e/emulated_screen.hpp"
+#include "e2e/pty_names.hpp"
 #include "support/expected_screens.hpp"
 
 namespace kocka::e2e {

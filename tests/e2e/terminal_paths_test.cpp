@@ -65,11 +65,7 @@ TEST_F(ResizedWindow, DrawingFollowsTheNewSize) {
 // standard input; it plays and ends as always.
 class ClosedStandardInput : public GameAtMainMenu {
  protected:
-  SessionOptions Options() const override {
-    SessionOptions options;
-    options.closedStandardInput = true;
-    return options;
-  }
+  ClosedStandardInput() : GameAtMainMenu({.closedStandardInput = true}) {}
 };
 
 TEST_F(ClosedStandardInput, PlaysAndLeavesTheModesAsTheyWere) {
@@ -82,11 +78,7 @@ TEST_F(ClosedStandardInput, PlaysAndLeavesTheModesAsTheyWere) {
 // A terminal that reports 0 x 0 gets the screen of 80 x 50.
 class NoWindowSize : public GameAtMainMenu {
  protected:
-  SessionOptions Options() const override {
-    SessionOptions options;
-    options.reportedSize = WindowSize{0, 0};
-    return options;
-  }
+  NoWindowSize() : GameAtMainMenu({.reportedSize = WindowSize{0, 0}}) {}
 };
 
 TEST_F(NoWindowSize, GivesEightyByFifty) {

@@ -19,16 +19,10 @@ using testing::AllWhiteOnBlack;
 using testing::Picture;
 using testing::ScreenText;
 
-class MenusTest : public testing::GameTest {
- protected:
-  int Run(const std::string& keys) {
-    device.AddKeys(keys);
-    return RunProgram(game);
-  }
-};
+using MenusTest = testing::GameTest;
 
 TEST_F(MenusTest, MainMenuIsDrawnWhiteOnBlack) {
-  EXPECT_EQ(Run("\x1b"), 0);
+  EXPECT_EQ(RunWith("\x1b"), 0);
   ASSERT_EQ(device.frames().size(), 1U);
   EXPECT_EQ(ScreenText(frame(0)), Picture(80, 50, kMainMenuScreen));
   EXPECT_TRUE(AllWhiteOnBlack(frame(0)));
@@ -39,7 +33,7 @@ TEST_F(MenusTest, MainMenuIsDrawnWhiteOnBlack) {
 }
 
 TEST_F(MenusTest, SizePromptIsDrawnAndEscThereEndsTheProgram) {
-  EXPECT_EQ(Run("n\x1b"), 0);
+  EXPECT_EQ(RunWith("n\x1b"), 0);
   ASSERT_EQ(device.frames().size(), 2U);
   EXPECT_EQ(ScreenText(frame(1)), Picture(80, 50, kSizePromptScreen));
   EXPECT_TRUE(AllWhiteOnBlack(frame(1)));
@@ -47,7 +41,7 @@ TEST_F(MenusTest, SizePromptIsDrawnAndEscThereEndsTheProgram) {
 }
 
 TEST_F(MenusTest, ControlsScreenStandsOneRowUpWithTheLastRowBlank) {
-  EXPECT_EQ(Run("o\x1b\x1b"), 0);
+  EXPECT_EQ(RunWith("o\x1b\x1b"), 0);
   ASSERT_EQ(device.frames().size(), 3U);
   EXPECT_EQ(ScreenText(frame(1)), Picture(80, 50, kControlsScreen));
   EXPECT_TRUE(AllWhiteOnBlack(frame(1)));

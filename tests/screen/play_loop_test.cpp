@@ -15,23 +15,17 @@
 namespace kocka {
 namespace {
 
-using testing::RowText;
+using expected::CongratulationScreen;
+using testing::HasCongratulationRemark;
+using testing::IsCongratulation;
+using testing::IsHint;
+using testing::IsNet;
+using testing::Picture;
 using testing::ScreenText;
-using testing::TextAt;
 
-bool IsCongratulation(const Screen& screen) {
-  return TextAt(screen, 12, 11, 44) == "Gratulujem.Poskladali ste fenorovu kocku na ";
-}
-bool HasRemark(const Screen& screen) {
-  const expected::TextLine& remark = expected::kCongratulationRemark.front();
-  return TextAt(screen, remark.column, remark.row, static_cast<int>(remark.text.size())) ==
-         remark.text;
-}
-bool IsNet(const Screen& screen) {
-  return TextAt(screen, 30, 32, 11) == "prednastena";
-}
-bool IsHint(const Screen& screen) {
-  return TextAt(screen, 1, 2, 17) == "poskladate kocku.";
+// The congratulation for the count, with the remark or without, and nothing else.
+std::string CongratulationPicture(int moves, bool remark) {
+  return Picture(80, 50, CongratulationScreen(moves, remark).lines());
 }
 
 class PlayLoopTest : public testing::GameTest {
@@ -52,12 +46,7 @@ TEST_F(PlayLoopTest, CongratulationScreenAsLaidOut) {
   SolvedCube(3, 12);
   Play(3, "\x1b");
   const Screen& shown = frame(0);
-  std::vector<expected::TextLine> lines(expected::kCongratulationFrame.begin(),
-                                        expected::kCongratulationFrame.end());
-  lines.push_back({12, 11, "Gratulujem.Poskladali ste fenorovu kocku na 12 tahov."});
-  lines.insert(lines.end(), expected::kCongratulationRemark.begin(),
-               expected::kCongratulationRemark.end());
-  EXPECT_EQ(ScreenText(shown), testing::Picture(80, 50, lines));
+  EXPECT_EQ(ScreenText(shown), CongratulationPicture(12, true));
   EXPECT_TRUE(testing::AllWhiteOnBlack(shown));
   EXPECT_EQ(shown.cursorRow, 21);
   EXPECT_EQ(game.lastKey, '0');  // the main menu goes on afterwards
@@ -83,12 +72,8 @@ TEST_F(PlayLoopTest, RemarkExactlyWhenTheCountIsWithinTheScramble) {
     FillHomeColours(game.Cube(c.size));
     game.Cube(c.size).moveCount = c.count;
     PlayLoop(game, c.size);
-    const Screen& shown = run.frame(0);
-    EXPECT_TRUE(IsCongratulation(shown));
-    EXPECT_EQ(HasRemark(shown), c.remark)
+    EXPECT_EQ(ScreenText(run.frame(0)), CongratulationPicture(c.count, c.remark))
         << "size " << c.size << " counts " << c.entries << " moves " << c.count;
-    EXPECT_NE(TextAt(shown, 56, 11, 20).find(std::to_string(c.count) + " tahov."),
-              std::string::npos);
   }
 }
 
@@ -96,7 +81,7 @@ TEST_F(PlayLoopTest, TwoByTwoThresholdIgnoresTheThreeByThreeOnlyEntries) {
   game.scrambleCounts.entry = {0, 0, 0, 0, 2, 2};
   SolvedCube(2, 5);
   Play(2, "\x1b");
-  EXPECT_FALSE(HasRemark(frame(0)));
+  EXPECT_EQ(ScreenText(frame(0)), CongratulationPicture(5, false));
 }
 
 TEST_F(PlayLoopTest, WholeCubeKeyOnTheCongratulationKeepsItSolvedAndCounts) {
@@ -108,10 +93,10 @@ TEST_F(PlayLoopTest, WholeCubeKeyOnTheCongratulationKeepsItSolvedAndCounts) {
     game.Cube(size).moveCount = size == 3 ? 4 : 3;
     PlayLoop(game, size);
     ASSERT_EQ(frames.size(), 3U);  // the last asks whether to save
-    EXPECT_TRUE(HasRemark(frames[0]));
+    EXPECT_TRUE(HasCongratulationRemark(frames[0]));
     EXPECT_TRUE(IsCongratulation(frames[1]));
     EXPECT_EQ(game.Cube(size).moveCount, size == 3 ? 7 : 5);
-    EXPECT_FALSE(HasRemark(frames[1]));  // no longer within the scramble
+    EXPECT_FALSE(HasCongratulationRemark(frames[1]));  // no longer within the scramble
   }
 }
 
@@ -177,19 +162,15 @@ TEST_F(PlayLoopTest, FollowingTheHintSolvesEitherSize) {
     // "n" and the size as one string: GCC 12 at -O3 takes "n" + std::to_string()
     // for an overlapping copy (a false -Wrestrict).
     const std::string new_game{'n', static_cast<char>('0' + s.size)};
-    run.device.AddKeys(new_game + "-\r" + s.undo + "\x1bk\x1b");
-    EXPECT_EQ(RunProgram(game), 0);
+    EXPECT_EQ(run.RunWith(new_game + "-\r" + s.undo + "\x1bk\x1b"), 0);
     const auto& frames = run.device.frames();
     // Menu, size prompt, the scrambled net, the hint, the net again, ..., solved,
     // the offer to save, the menu.
     ASSERT_GE(frames.size(), 7U);
     EXPECT_TRUE(IsNet(frames[2]));
     EXPECT_TRUE(IsHint(frames[3]));
-    const Screen& solved = frames[frames.size() - 3];
-    EXPECT_TRUE(IsCongratulation(solved)) << "size " << s.size;
-    EXPECT_TRUE(HasRemark(solved));
-    const std::string count = std::to_string(s.moves) + " tahov.";
-    EXPECT_EQ(TextAt(solved, 56, 11, static_cast<int>(count.size()) + 1), count + " ");
+    EXPECT_EQ(ScreenText(frames[frames.size() - 3]), CongratulationPicture(s.moves, true))
+        << "size " << s.size;
     for (std::size_t i = 4; i + 3 < frames.size(); ++i) {
       EXPECT_TRUE(IsNet(frames[i])) << "frame " << i;  // not solved before the last key
     }
@@ -199,12 +180,10 @@ TEST_F(PlayLoopTest, FollowingTheHintSolvesEitherSize) {
 
 TEST_F(PlayLoopTest, NewGameStartsTheCountAtZeroAndGoesBackToTheMenu) {
   game.cube3.moveCount = 99;
-  device.AddKeys("n3\x1bk\x1b");
-  EXPECT_EQ(RunProgram(game), 0);
+  EXPECT_EQ(RunWith("n3\x1bk\x1b"), 0);
   EXPECT_EQ(game.cube3.moveCount, 0);
   EXPECT_EQ(random.seeds(), 1);
-  EXPECT_EQ(ScreenText(device.frames().back()),
-            testing::Picture(80, 50, expected::kMainMenuScreen));
+  EXPECT_EQ(ScreenText(device.frames().back()), Picture(80, 50, expected::kMainMenuScreen));
 }
 
 TEST_F(PlayLoopTest, NewGameOfOneSizeLeavesTheOtherCubeAlone) {

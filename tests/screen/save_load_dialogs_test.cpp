@@ -8,6 +8,7 @@
 
 #include "cube/key_moves.hpp"
 #include "program_exit.hpp"
+#include "support/expected_files.hpp"
 #include "support/expected_screens.hpp"
 #include "support/game_fixture.hpp"
 #include "support/program_exit_capture.hpp"
@@ -24,36 +25,15 @@ using expected::kSaveQuestionScreen;
 using testing::ExitOf;
 using testing::Picture;
 using testing::ScreenText;
-using testing::TextAt;
-
-constexpr std::string_view kFileNames2[] = {"ps2.txt", "p2.txt", "z2.txt", "l2.txt",
-                                            "h2.txt",  "d2.txt", "t2.txt"};
 
 bool IsMainMenu(const Screen& screen) {
   return ScreenText(screen) == Picture(80, 50, kMainMenuScreen);
 }
-bool IsCongratulation(const Screen& screen) {
-  return TextAt(screen, 12, 11, 11) == "Gratulujem.";
-}
 
-std::string Lines(const std::string& value, int count) {
-  std::string text;
-  for (int i = 0; i < count; ++i) {
-    text += value + "\r\n";
-  }
-  return text;
-}
-
-class DialogsTest : public testing::GameTest {
- protected:
-  int Run(const std::string& keys) {
-    device.AddKeys(keys);
-    return RunProgram(game);
-  }
-};
+using DialogsTest = testing::GameTest;
 
 TEST_F(DialogsTest, ScreensAsLaidOut) {
-  EXPECT_EQ(Run("sl\x1bl\x1b"), 0);
+  EXPECT_EQ(RunWith("sl\x1bl\x1b"), 0);
   const auto& frames = device.frames();
   ASSERT_EQ(frames.size(), 5U);  // menu, save menu, confirm, menu, load menu
   EXPECT_EQ(ScreenText(frames[1]), Picture(80, 50, kSaveMenuScreen));
@@ -68,10 +48,10 @@ TEST_F(DialogsTest, ScreensAsLaidOut) {
 }
 
 TEST_F(DialogsTest, SavingASizeNeverPlayedWritesTheAllZeroCube) {
-  EXPECT_EQ(Run("sla\x1b"), 0);
-  for (std::string_view name : kFileNames2) {
-    const std::string expected = Lines("0", name == "t2.txt" ? 1 : 4);
-    EXPECT_EQ(files.Bytes(std::string(name)), expected) << name;
+  EXPECT_EQ(RunWith("sla\x1b"), 0);
+  for (const std::string& name : expected::PositionFileNames(2)) {
+    const std::string zeros = expected::NumberLines(std::vector<int>(name == "t2.txt" ? 1 : 4, 0));
+    EXPECT_EQ(files.Bytes(name), zeros) << name;
   }
   EXPECT_EQ(files.entries().size(), 7U);
   EXPECT_EQ(game.lastKey, '\x1b');
@@ -88,12 +68,12 @@ TEST_F(DialogsTest, OnlyLowerCaseAWrites) {
 }
 
 TEST_F(DialogsTest, EscInTheLoadMenuEndsTheProgram) {
-  EXPECT_EQ(Run("l\x1b"), 0);
+  EXPECT_EQ(RunWith("l\x1b"), 0);
   EXPECT_EQ(ScreenText(screen()), Picture(80, 50, kLoadMenuScreen));
 }
 
 TEST_F(DialogsTest, OtherKeyInTheLoadMenuGoesBackToTheMainMenu) {
-  EXPECT_EQ(Run("lq\x1b"), 0);
+  EXPECT_EQ(RunWith("lq\x1b"), 0);
   EXPECT_TRUE(IsMainMenu(lastFrame()));
   EXPECT_EQ(device.frames().size(), 3U);
 }
@@ -101,16 +81,16 @@ TEST_F(DialogsTest, OtherKeyInTheLoadMenuGoesBackToTheMainMenu) {
 TEST_F(DialogsTest, LoadingASavedSolvedCubeCongratulatesAtOnce) {
   game.scrambleCounts.entry = {2, 1, 0, 2, 1, 0};
   // Save the untouched 3x3 cube, load it, leave without saving again.
-  EXPECT_EQ(Run("sta"
-                "lt"
-                "\x1b"
-                "k"
-                "\x1b"),
+  EXPECT_EQ(RunWith("sta"
+                    "lt"
+                    "\x1b"
+                    "k"
+                    "\x1b"),
             0);
   const auto& frames = device.frames();
   ASSERT_EQ(frames.size(), 8U);  // menu, save, confirm, menu, load, game, confirm, menu
-  EXPECT_TRUE(IsCongratulation(frames[5]));
-  EXPECT_EQ(TextAt(frames[5], 56, 11, 9), "0 tahov. ");
+  EXPECT_EQ(ScreenText(frames[5]),
+            Picture(80, 50, expected::CongratulationScreen(0, true).lines()));
   EXPECT_EQ(ScreenText(frames[6]), Picture(80, 50, kSaveQuestionScreen));
   EXPECT_EQ(game.scrambleCounts.entry, (std::array<std::int16_t, 6>{2, 1, 0, 2, 1, 0}));
   EXPECT_TRUE(IsMainMenu(lastFrame()));
@@ -118,11 +98,11 @@ TEST_F(DialogsTest, LoadingASavedSolvedCubeCongratulatesAtOnce) {
 
 TEST_F(DialogsTest, AGameEndsWithTheOfferToSaveIt) {
   random.SetDraws({0, 0, 0, 0});
-  EXPECT_EQ(Run("n2"
-                "yc"
-                "\x1b"
-                "a"
-                "\x1b"),
+  EXPECT_EQ(RunWith("n2"
+                    "yc"
+                    "\x1b"
+                    "a"
+                    "\x1b"),
             0);
   const CubeState played = game.cube2;
   EXPECT_EQ(played.moveCount, 2);

@@ -4,7 +4,11 @@
 // emulated terminal.
 
 #include <array>
+#include <deque>
+#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace kocka::expected {
 
@@ -80,6 +84,9 @@ inline constexpr std::array kLoadMenuScreen{
     TextLine{25, 29, "Pre nacitanie tazkej (3*3) stlacte t"},
 };
 
+// The label of the front face, where both sizes put it.
+inline constexpr TextLine kFrontLabel{30, 32, "prednastena"};
+
 // The labels and key hints around the cells of the net.
 inline constexpr std::array kNet3Texts{
     TextLine{30, 16, "     8   "},
@@ -92,7 +99,7 @@ inline constexpr std::array kNet3Texts{
     TextLine{51, 30, "h 6"},
     TextLine{18, 31, "x "},
     TextLine{51, 31, "n"},
-    TextLine{30, 32, "prednastena"},
+    kFrontLabel,
     TextLine{30, 37, "spodnastena"},
     TextLine{30, 39, "  c  v  b"},
     TextLine{30, 40, "     2   "},
@@ -108,25 +115,90 @@ inline constexpr std::array kNet2Texts{
     TextLine{51, 29, "y"},
     TextLine{16, 30, "4 s "},
     TextLine{51, 30, "h 6"},
-    TextLine{30, 32, "prednastena"},
+    kFrontLabel,
     TextLine{30, 36, "spodnastena"},
     TextLine{30, 39, " c   v"},
     TextLine{30, 40, "   2   "},
     TextLine{20, 44, "Pohlad na zadnu stenu je otoceny"},
 };
 
-// The congratulation screen without its line with the move count, which
-// stands at (12, 11), and without the remark.
+inline std::span<const TextLine> NetTexts(int size) {
+  return size == 2 ? std::span<const TextLine>(kNet2Texts) : std::span<const TextLine>(kNet3Texts);
+}
+
+// The hint: its header, from row 3 a line a step that says how often to
+// press which key, an empty row, and the footer.
+inline constexpr std::array kHintHeader{
+    TextLine{1, 1, "Ak ste prave spustili novu hru a nepohli ste kockou, naslednou postupnostou"},
+    TextLine{1, 2, "poskladate kocku."},
+};
+inline constexpr int kHintFirstStepRow = 3;
+// A step's line: its number, these words, the presses, these words, the key.
+inline constexpr std::string_view kHintStepPress = ". Stlacte  ";
+inline constexpr std::string_view kHintStepTimes = "-krat klavesu ";
+inline constexpr std::string_view kHintFooter = "Pre pokracovanie stlacte Enter";
+
+// The keys that undo a scramble, in the order the hint lists them.
+inline constexpr std::string_view HintKeys(int size) {
+  return size == 2 ? "srwe" : "xtsrwe";
+}
+
+// The congratulation screen without its line with the move count and
+// without the remark.
 inline constexpr std::array kCongratulationFrame{
     TextLine{25, 10, "- - - - - - - - - - - - - - "},
     TextLine{25, 12, " - - - - - - - - - - - - - -"},
     TextLine{25, 20, "Pre koniec stlacte ESC."},
 };
 
+// The line with the move count begins so; the count and this end follow.
+inline constexpr TextLine kCongratulationCountStart{12, 11,
+                                                    "Gratulujem.Poskladali ste fenorovu kocku na "};
+inline constexpr std::string_view kCongratulationCountEnd = " tahov.";
+
 // Shown when the cube took no more moves than its scramble.
 inline constexpr std::array kCongratulationRemark{
     TextLine{15, 15, "Zvladli ste to v najmensom moznom pocte tahov!"},
     TextLine{15, 16, "Bud ste macher, alebo ste podvadzali..."},
+};
+
+// The screens whose lines depend on the game, made up from the texts above.
+// They hold the texts their lines point into, so they stay where they are made.
+class ComposedScreen {
+ public:
+  ComposedScreen(const ComposedScreen&) = delete;
+  ComposedScreen& operator=(const ComposedScreen&) = delete;
+
+  std::span<const TextLine> lines() const { return lines_; }
+
+ protected:
+  ComposedScreen() = default;
+  ~ComposedScreen() = default;
+  void Add(std::span<const TextLine> lines);
+  void Add(int column, int row, std::string text);
+
+ private:
+  std::deque<std::string> texts_;  // a deque: adding leaves the texts where they are
+  std::vector<TextLine> lines_;
+};
+
+// A step of the hint: press the key so many times.
+struct HintStep {
+  char key;
+  int presses;
+};
+
+// The hint listing these steps, top to bottom, numbered from 1:
+// "3. Stlacte  2-krat klavesu r".
+class HintScreen : public ComposedScreen {
+ public:
+  explicit HintScreen(std::span<const HintStep> steps);
+};
+
+// The congratulation for a move count, with the remark or without.
+class CongratulationScreen : public ComposedScreen {
+ public:
+  CongratulationScreen(int moves, bool remark);
 };
 
 }  // namespace kocka::expected
@@ -135,14 +207,14 @@ inline constexpr std::array kCongratulationRemark{
 namespace kocka::e2e {
 using expected::TextLine;
 
-using expected::kCongratulationFrame;
-using expected::kCongratulationRemark;
+using expected::CongratulationScreen;
+using expected::HintScreen;
+using expected::HintStep;
 using expected::kControlsScreen;
 using expected::kLoadMenuScreen;
 using expected::kMainMenuScreen;
-using expected::kNet2Texts;
-using expected::kNet3Texts;
 using expected::kSaveMenuScreen;
 using expected::kSaveQuestionScreen;
 using expected::kSizePromptScreen;
+using expected::NetTexts;
 }  // namespace kocka::e2e

@@ -11,6 +11,7 @@
 #include "support/memory_file_system.hpp"
 #include "support/scripted_device.hpp"
 #include "support/scripted_random.hpp"
+#include "ui/menus.hpp"
 
 namespace kocka::testing {
 
@@ -23,6 +24,13 @@ struct ScriptedGame {
   const Screen& screen() const { return console.screen(); }
   const Screen& frame(std::size_t index) const { return device.frames().at(index); }
   const Screen& lastFrame() const { return device.frames().back(); }
+
+  // Adds the keys to the script and runs the program from its main menu;
+  // gives its exit status.
+  int RunWith(const std::string& keys) {
+    device.AddKeys(keys);
+    return RunProgram(game);
+  }
 
   ScriptedDevice device;
   Console console{80, 50, device};

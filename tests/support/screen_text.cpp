@@ -50,4 +50,24 @@ std::string Picture(int columns, int rows, std::span<const expected::TextLine> l
   return ::testing::AssertionSuccess();
 }
 
+bool Shows(const Screen& screen, const expected::TextLine& line) {
+  return TextAt(screen, line.column, line.row, static_cast<int>(line.text.size())) == line.text;
+}
+
+bool IsNet(const Screen& screen) {
+  return Shows(screen, expected::kFrontLabel);
+}
+
+bool IsHint(const Screen& screen) {
+  return Shows(screen, expected::kHintHeader.front());
+}
+
+bool IsCongratulation(const Screen& screen) {
+  return Shows(screen, expected::kCongratulationCountStart);
+}
+
+bool HasCongratulationRemark(const Screen& screen) {
+  return Shows(screen, expected::kCongratulationRemark.front());
+}
+
 }  // namespace kocka::testing

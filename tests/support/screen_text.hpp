@@ -22,4 +22,12 @@ std::string Picture(int columns, int rows, std::span<const expected::TextLine> l
 // Whether every cell is bright white on black, not blinking; names the first that is not.
 ::testing::AssertionResult AllWhiteOnBlack(const Screen& screen);
 
+// Whether the screen holds the line's text at its place.
+bool Shows(const Screen& screen, const expected::TextLine& line);
+// Which screen a frame is, by a text that only that screen shows.
+bool IsNet(const Screen& screen);
+bool IsHint(const Screen& screen);
+bool IsCongratulation(const Screen& screen);
+bool HasCongratulationRemark(const Screen& screen);
+
 }  // namespace kocka::testing

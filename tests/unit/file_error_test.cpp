@@ -17,6 +17,7 @@
 
 #include "program_exit.hpp"
 #include "save/position_files.hpp"
+#include "support/expected_files.hpp"
 #include "support/failing_file_system.hpp"
 #include "support/memory_file_system.hpp"
 #include "support/program_exit_capture.hpp"
@@ -53,10 +54,9 @@ TEST(FileErrorStop, ReportsNumberAndLocationAndExitsWithTheNumber) {
 // Every set file of a 2x2 cube holds the value 1 on each line, so that reads
 // of at most three bytes take exactly one line each.
 void PutTwoByTwoSet(MemoryFileSystem& files) {
-  for (const char* name : {"ps2.txt", "p2.txt", "z2.txt", "l2.txt", "h2.txt", "d2.txt"}) {
-    files.Put(name, "1\r\n1\r\n1\r\n1\r\n");
+  for (const std::string& name : expected::PositionFileNames(2)) {
+    files.Put(name, name == "t2.txt" ? "1\r\n" : "1\r\n1\r\n1\r\n1\r\n");
   }
-  files.Put("t2.txt", "1\r\n");
   files.ReadAtMost(3);
 }
 

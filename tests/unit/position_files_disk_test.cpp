@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
@@ -18,42 +17,35 @@
 #include "save/file_system.hpp"
 #include "save/position_files.hpp"
 #include "support/child_process.hpp"
+#include "support/expected_files.hpp"
 #include "support/failing_file_system.hpp"
 #include "support/home_cube.hpp"
+#include "support/open_descriptors.hpp"
 #include "support/program_exit_capture.hpp"
-#include "support/scratch_current_directory.hpp"
+#include "support/scratch_directory.hpp"
 
 namespace kocka {
 namespace {
 
 using testing::ChildEnd;
+using testing::CurrentDirectoryScope;
 using testing::ExitStatusOf;
 using testing::FailingFileSystem;
 using testing::FileCall;
 using testing::HomeCube;
+using testing::OpenDescriptors;
 using testing::RefusableUser;
-using testing::ScratchCurrentDirectory;
-using Contents = std::map<std::string, std::string>;
+using testing::ScratchDirectory;
+using Contents = testing::DirectoryContents;
 
 // Far more than a save takes, however busy the machine.
 constexpr unsigned kTimeLimit = 20;
-
-const std::vector<std::string> kSet2{"ps2.txt", "p2.txt", "z2.txt", "l2.txt",
-                                     "h2.txt",  "d2.txt", "t2.txt"};
 
 int Save(FileSystem& files, const CubeState& cube) {
   return ExitStatusOf([&] { WritePositionFiles(files, cube); });
 }
 int Load(FileSystem& files, CubeState& cube) {
   return ExitStatusOf([&] { ReadPositionFiles(files, cube); });
-}
-
-std::size_t OpenDescriptors() {
-  std::size_t count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    ++count;
-  }
-  return count;
 }
 
 class PositionFilesOnDisk : public ::testing::Test {
@@ -63,10 +55,11 @@ class PositionFilesOnDisk : public ::testing::Test {
   Contents PutOldSet() {
     EXPECT_EQ(Save(files_, HomeCube(2, 8)), 0);
     EXPECT_EQ(chmod("p2.txt", 0600), 0);
-    return ScratchCurrentDirectory::Contents();
+    return directory_.Contents();
   }
 
-  ScratchCurrentDirectory directory_;
+  ScratchDirectory directory_;
+  CurrentDirectoryScope inDirectory_{directory_.path()};
   PosixFileSystem files_;
 };
 
@@ -74,9 +67,9 @@ TEST_F(PositionFilesOnDisk, SavedSetLoadsBackAndLeavesNothingElse) {
   CubeState saved = HomeCube(2, 17);
   saved.face(FaceId::Top).at(2, 1) = -300;
   ASSERT_EQ(Save(files_, saved), 0);
-  EXPECT_EQ(ScratchCurrentDirectory::Names(), std::set<std::string>(kSet2.begin(), kSet2.end()));
-  EXPECT_EQ(ScratchCurrentDirectory::Bytes("h2.txt"), "2\r\n2\r\n-300\r\n2\r\n");
-  EXPECT_EQ(ScratchCurrentDirectory::Bytes("t2.txt"), "17\r\n");
+  EXPECT_EQ(directory_.Names(), expected::PositionFileSet(2));
+  EXPECT_EQ(directory_.Bytes("h2.txt"), "2\r\n2\r\n-300\r\n2\r\n");
+  EXPECT_EQ(directory_.Bytes("t2.txt"), "17\r\n");
 
   CubeState loaded(2);
   ASSERT_EQ(Load(files_, loaded), 0);
@@ -95,10 +88,10 @@ TEST_F(PositionFilesOnDisk, NewFilesFollowTheUmaskAndOldFilesKeepTheirBits) {
 
   ASSERT_EQ(first, 0);
   ASSERT_EQ(second, 0);
-  EXPECT_EQ(ScratchCurrentDirectory::Mode("ps2.txt"), 0640u);
-  EXPECT_EQ(ScratchCurrentDirectory::Mode("z2.txt"), 0640u);
-  EXPECT_EQ(ScratchCurrentDirectory::Mode("p2.txt"), 0600u);
-  EXPECT_EQ(ScratchCurrentDirectory::Mode("t2.txt"), 0666u);
+  EXPECT_EQ(directory_.Mode("ps2.txt"), 0640u);
+  EXPECT_EQ(directory_.Mode("z2.txt"), 0640u);
+  EXPECT_EQ(directory_.Mode("p2.txt"), 0600u);
+  EXPECT_EQ(directory_.Mode("t2.txt"), 0666u);
 }
 
 TEST_F(PositionFilesOnDisk, FailedStepLeavesTheOldSetByteForByteAndNoOtherFile) {
@@ -124,8 +117,8 @@ TEST_F(PositionFilesOnDisk, FailedStepLeavesTheOldSetByteForByteAndNoOtherFile) 
     FailingFileSystem failing(files_);
     failing.Fail(test.call, test.nth, EIO);
     EXPECT_NE(Save(failing, HomeCube(2, 9)), 0);
-    EXPECT_EQ(ScratchCurrentDirectory::Contents(), old);
-    EXPECT_EQ(ScratchCurrentDirectory::Mode("p2.txt"), 0600u);
+    EXPECT_EQ(directory_.Contents(), old);
+    EXPECT_EQ(directory_.Mode("p2.txt"), 0600u);
   }
 }
 
@@ -135,14 +128,14 @@ TEST_F(PositionFilesOnDisk, OldFileThatCannotBeRemovedStaysHiddenBesideTheNewSet
   failing.Fail(FileCall::Remove, 7, EIO);  // the old count
   EXPECT_EQ(Save(failing, HomeCube(2, 9)), 101);
   std::set<std::string> hidden;
-  for (const auto& [name, bytes] : ScratchCurrentDirectory::Contents()) {
+  for (const auto& [name, bytes] : directory_.Contents()) {
     if (name.starts_with(".")) {
       hidden.insert(name);
       EXPECT_EQ(bytes, "8\r\n");
     }
   }
   EXPECT_EQ(hidden.size(), 1u);
-  EXPECT_EQ(ScratchCurrentDirectory::Bytes("t2.txt"), "9\r\n");
+  EXPECT_EQ(directory_.Bytes("t2.txt"), "9\r\n");
 }
 
 TEST_F(PositionFilesOnDisk, HiddenFilesOfAnEarlierSaveAreNeitherInTheWayNorRead) {
@@ -160,7 +153,7 @@ TEST_F(PositionFilesOnDisk, HiddenFilesOfAnEarlierSaveAreNeitherInTheWayNorRead)
     ASSERT_EQ(earlier.Close(handle), 0);
   }
   Contents stale;
-  for (const auto& [name, bytes] : ScratchCurrentDirectory::Contents()) {
+  for (const auto& [name, bytes] : directory_.Contents()) {
     if (name.starts_with(".")) {
       stale[name] = bytes;
     }
@@ -173,7 +166,7 @@ TEST_F(PositionFilesOnDisk, HiddenFilesOfAnEarlierSaveAreNeitherInTheWayNorRead)
   ASSERT_EQ(Load(later, loaded), 0);
   EXPECT_EQ(loaded.faces, HomeCube(2, 9).faces);
   EXPECT_EQ(loaded.moveCount, 9);
-  Contents after = ScratchCurrentDirectory::Contents();
+  Contents after = directory_.Contents();
   std::erase_if(after, [](const auto& item) { return !item.first.starts_with("."); });
   EXPECT_EQ(after, stale);
 }
@@ -182,10 +175,10 @@ TEST_F(PositionFilesOnDisk, DirectoryInTheWayStopsTheSaveAndTheLoad) {
   ASSERT_EQ(Save(files_, HomeCube(2, 3)), 0);
   ASSERT_EQ(unlink("l2.txt"), 0);
   ASSERT_EQ(mkdir("l2.txt", 0755), 0);
-  const Contents before = ScratchCurrentDirectory::Contents();
+  const Contents before = directory_.Contents();
 
   EXPECT_EQ(Save(files_, HomeCube(2, 4)), 5);
-  EXPECT_EQ(ScratchCurrentDirectory::Contents(), before);
+  EXPECT_EQ(directory_.Contents(), before);
   CubeState loaded(2);
   EXPECT_EQ(Load(files_, loaded), 5);
 }
@@ -194,11 +187,11 @@ TEST_F(PositionFilesOnDisk, FailedLoadClosesEveryFileItOpened) {
   ASSERT_EQ(Save(files_, HomeCube(2, 3)), 0);
   const std::size_t before = OpenDescriptors();
   CubeState loaded(2);
-  ScratchCurrentDirectory::Put("z2.txt", "1\r\nabc\r\n");
+  directory_.Put("z2.txt", "1\r\nabc\r\n");
   EXPECT_EQ(Load(files_, loaded), 106);
   EXPECT_EQ(OpenDescriptors(), before);
-  ScratchCurrentDirectory::Put("z2.txt", "1\r\n");
-  ScratchCurrentDirectory::Put("t2.txt", "$\r\n");
+  directory_.Put("z2.txt", "1\r\n");
+  directory_.Put("t2.txt", "$\r\n");
   EXPECT_EQ(Load(files_, loaded), 106);
   EXPECT_EQ(OpenDescriptors(), before);
   ASSERT_EQ(unlink("t2.txt"), 0);
@@ -219,7 +212,7 @@ class PositionFilesRefused : public PositionFilesOnDisk {
   void SetUp() override {
     old_ = PutOldSet();
     ASSERT_TRUE(user_.Own(".")) << "cannot give the directory away";
-    for (const std::string& name : kSet2) {
+    for (const std::string& name : expected::PositionFileNames(2)) {
       ASSERT_TRUE(user_.Own(name)) << name;
     }
   }
@@ -252,7 +245,7 @@ TEST_F(PositionFilesRefused, ReadOnlyFileStopsTheSaveBeforeAnythingIsWritten) {
       GTEST_SKIP() << skipped_;
     }
     EXPECT_EQ(status, 5);
-    EXPECT_EQ(ScratchCurrentDirectory::Contents(), old_);
+    EXPECT_EQ(directory_.Contents(), old_);
   }
 }
 
@@ -262,9 +255,9 @@ TEST_F(PositionFilesRefused, DirectoryThatRefusesNewFilesHasTheSetRewrittenInPla
     GTEST_SKIP() << skipped_;
   }
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(ScratchCurrentDirectory::Names(), std::set<std::string>(kSet2.begin(), kSet2.end()));
-  EXPECT_EQ(ScratchCurrentDirectory::Bytes("t2.txt"), "9\r\n");
-  EXPECT_EQ(ScratchCurrentDirectory::Mode("p2.txt"), 0600u);
+  EXPECT_EQ(directory_.Names(), expected::PositionFileSet(2));
+  EXPECT_EQ(directory_.Bytes("t2.txt"), "9\r\n");
+  EXPECT_EQ(directory_.Mode("p2.txt"), 0600u);
   CubeState loaded(2);
   ASSERT_EQ(Load(files_, loaded), 0);
   EXPECT_EQ(loaded.faces, HomeCube(2, 9).faces);
@@ -278,7 +271,7 @@ TEST_F(PositionFilesRefused, DirectoryThatRefusesNewFilesWithoutTheWholeSetStops
     GTEST_SKIP() << skipped_;
   }
   EXPECT_EQ(status, 5);
-  EXPECT_EQ(ScratchCurrentDirectory::Contents(), old_);
+  EXPECT_EQ(directory_.Contents(), old_);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "program_exit.hpp"
 #include "save/position_files.hpp"
+#include "support/expected_files.hpp"
 #include "support/failing_file_system.hpp"
 #include "support/memory_file_system.hpp"
 #include "support/program_exit_capture.hpp"
@@ -33,8 +34,8 @@ using Cells = std::array<ColourCode, 9>;
 // The faces in the order of the files, after the front face.
 constexpr std::array kOtherFaces{FaceId::Right, FaceId::Back, FaceId::Left, FaceId::Top,
                                  FaceId::Bottom};
-constexpr std::array<std::string_view, 5> kOtherFaceFiles{"p3.txt", "z3.txt", "l3.txt", "h3.txt",
-                                                          "d3.txt"};
+const std::array<std::string, 7> kThreeByThreeFiles = expected::PositionFileNames(3);
+const std::span<const std::string> kOtherFaceFiles = std::span(kThreeByThreeFiles).subspan(1, 5);
 
 // Every other face file of the 3x3 set holds one value on each of its nine lines.
 ColourCode OtherFaceValue(std::size_t index) {
@@ -44,11 +45,7 @@ ColourCode OtherFaceValue(std::size_t index) {
 void PutThreeByThreeSet(MemoryFileSystem& files, std::string_view front, std::string_view count) {
   files.Put("ps3.txt", std::string(front));
   for (std::size_t i = 0; i < kOtherFaceFiles.size(); ++i) {
-    std::string lines;
-    for (int cell = 0; cell < 9; ++cell) {
-      lines += std::to_string(OtherFaceValue(i)) + "\r\n";
-    }
-    files.Put(std::string(kOtherFaceFiles[i]), lines);
+    files.Put(kOtherFaceFiles[i], expected::NumberLines(std::vector<int>(9, OtherFaceValue(i))));
   }
   files.Put("t3.txt", std::string(count));
 }
@@ -164,7 +161,7 @@ std::vector<std::string> OpensOf(const MemoryFileSystem& files) {
 }
 
 void PutTwoByTwoSet(MemoryFileSystem& files) {
-  for (const char* name : {"ps2.txt", "p2.txt", "z2.txt", "l2.txt", "h2.txt", "d2.txt", "t2.txt"}) {
+  for (const std::string& name : expected::PositionFileNames(2)) {
     files.Put(name, "1\r\n2\r\n3\r\n4\r\n");
   }
 }

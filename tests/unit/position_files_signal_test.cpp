@@ -17,17 +17,18 @@
 #include "support/home_cube.hpp"
 #include "support/memory_file_system.hpp"
 #include "support/program_exit_capture.hpp"
-#include "support/scratch_current_directory.hpp"
+#include "support/scratch_directory.hpp"
 
 namespace kocka {
 namespace {
 
+using testing::CurrentDirectoryScope;
 using testing::ExitStatusOf;
 using testing::FailingFileSystem;
 using testing::FileCall;
 using testing::HomeCube;
 using testing::MemoryFileSystem;
-using testing::ScratchCurrentDirectory;
+using testing::ScratchDirectory;
 
 // What the test's handler saw; a handler reaches nothing but static storage.
 volatile std::sig_atomic_t signals_delivered = 0;
@@ -128,24 +129,23 @@ TEST_P(SignalDuringASave, WaitsForAWholeSetAtAnyPointOfTheSave) {
 }
 
 TEST_P(SignalDuringASave, WaitsOnTheRealFileSystemToo) {
-  using Contents = std::map<std::string, std::string>;
-  const ScratchCurrentDirectory directory;
+  using Contents = testing::DirectoryContents;
+  const ScratchDirectory directory;
+  const CurrentDirectoryScope in_directory(directory.path());
   PosixFileSystem posix;
   ASSERT_EQ(ExitStatusOf([&] { WritePositionFiles(posix, HomeCube(2, 40)); }), 0);
-  const Contents old = ScratchCurrentDirectory::Contents();
+  const Contents old = directory.Contents();
   FailingFileSystem counting(posix);
   ASSERT_EQ(ExitStatusOf([&] { WritePositionFiles(counting, HomeCube(2, 5)); }), 0);
-  const Contents saved = ScratchCurrentDirectory::Contents();
+  const Contents saved = directory.Contents();
   // The commit: two moves per file, the directory sync, the removal of the old files.
   const int commit = counting.calls(FileCall::Rename) + counting.calls(FileCall::SyncDirectory) +
                      counting.calls(FileCall::Remove);
   for (int nth = counting.calls() - commit; nth <= counting.calls(); ++nth) {
     SCOPED_TRACE("before call " + std::to_string(nth));
-    for (const auto& [name, bytes] : old) {
-      ScratchCurrentDirectory::Put(name, bytes);
-    }
+    directory.Put(old);
     EXPECT_EQ(SaveWithSignal(posix, HomeCube(2, 5), nth, [](FailingFileSystem&) {}), 0);
-    EXPECT_EQ(ScratchCurrentDirectory::Contents(), saved);
+    EXPECT_EQ(directory.Contents(), saved);
   }
 }
 

@@ -17,6 +17,7 @@
 
 #include "program_exit.hpp"
 #include "save/position_files.hpp"
+#include "support/expected_files.hpp"
 #include "support/failing_file_system.hpp"
 #include "support/home_cube.hpp"
 #include "support/memory_file_system.hpp"
@@ -33,10 +34,8 @@ using testing::HomeCube;
 using testing::MemoryFileSystem;
 using Entries = std::map<std::string, MemoryFileSystem::Entry>;
 
-constexpr std::array<std::string_view, 7> kTwoByTwoNames{"ps2.txt", "p2.txt", "z2.txt", "l2.txt",
-                                                         "h2.txt",  "d2.txt", "t2.txt"};
-constexpr std::array<std::string_view, 7> kThreeByThreeNames{
-    "ps3.txt", "p3.txt", "z3.txt", "l3.txt", "h3.txt", "d3.txt", "t3.txt"};
+const std::array<std::string, 7> kTwoByTwoNames = expected::PositionFileNames(2);
+const std::array<std::string, 7> kThreeByThreeNames = expected::PositionFileNames(3);
 
 std::string Repeat(std::string_view line, int times) {
   std::string text;
@@ -242,7 +241,7 @@ TEST(WritePositionFiles, MovesEachOldFileAsideThenTheNewOneInAndRemovesTheOldOne
     return "." + std::string(kTwoByTwoNames[file]) + "." + std::to_string(2 * file + 2);
   };
   for (std::size_t file = 0; file < kTwoByTwoNames.size(); ++file) {
-    const std::string name(kTwoByTwoNames[file]);
+    const std::string& name = kTwoByTwoNames[file];
     expected.push_back("rename " + name + " " + aside(file));
     expected.push_back("rename " + fresh(file) + " " + name);
   }
@@ -411,7 +410,7 @@ TEST(WritePositionFiles, AnyStepThatFailsLeavesTheWholeOldSetOrTheWholeNewOne) {
         EXPECT_EQ(VisibleEntries(memory), saved.entries());
         const Entries hidden = HiddenEntries(memory);
         ASSERT_EQ(hidden.size(), 1u);
-        const std::string name(kThreeByThreeNames[static_cast<std::size_t>(nth - 1)]);
+        const std::string& name = kThreeByThreeNames[static_cast<std::size_t>(nth - 1)];
         EXPECT_TRUE(hidden.begin()->first.starts_with("." + name + ".")) << hidden.begin()->first;
         EXPECT_EQ(hidden.begin()->second, old.entries().at(name));
       }

@@ -9,36 +9,30 @@
 
 #include <array>
 #include <cerrno>
-#include <filesystem>
 #include <regex>
 #include <span>
 #include <string>
 
 #include "save/file_system.hpp"
 #include "support/child_process.hpp"
-#include "support/scratch_current_directory.hpp"
+#include "support/open_descriptors.hpp"
+#include "support/scratch_directory.hpp"
 
 namespace kocka {
 namespace {
 
 using testing::ChildEnd;
+using testing::CurrentDirectoryScope;
+using testing::OpenDescriptors;
 using testing::RefusableUser;
 using testing::RunInChild;
-using testing::ScratchCurrentDirectory;
+using testing::ScratchDirectory;
 
 // Far more than any of these calls takes, however busy the machine.
 constexpr unsigned kTimeLimit = 20;
 
 std::span<const unsigned char> AsBytes(std::string_view text) {
   return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
-}
-
-std::size_t OpenDescriptors() {
-  std::size_t count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    ++count;
-  }
-  return count;
 }
 
 // The errno that a call made in a child within the time limit gives.
@@ -55,7 +49,8 @@ std::size_t OpenDescriptors() {
 
 class PosixFileSystemCalls : public ::testing::Test {
  protected:
-  ScratchCurrentDirectory directory_;
+  ScratchDirectory directory_;
+  CurrentDirectoryScope inDirectory_{directory_.path()};
   PosixFileSystem files_;
 };
 
@@ -76,7 +71,7 @@ TEST_F(PosixFileSystemCalls, WriteTellsHowMuchTheFileTook) {
   EXPECT_EQ(files_.Write(handle, AsBytes("12\r\n"), count), 0);
   EXPECT_EQ(count, 4u);
   EXPECT_EQ(files_.Close(handle), 0);
-  EXPECT_EQ(ScratchCurrentDirectory::Bytes(name), "12\r\n");
+  EXPECT_EQ(directory_.Bytes(name), "12\r\n");
 }
 
 TEST_F(PosixFileSystemCalls, ReadOfADirectoryFailsAtOnce) {
@@ -114,19 +109,19 @@ TEST_F(PosixFileSystemCalls, MissingFileIsNeitherReadNorRewrittenNorMade) {
   FileSystem::Handle handle = -1;
   EXPECT_EQ(files_.OpenForReading("none.txt", handle), ENOENT);
   EXPECT_EQ(files_.OpenForRewriting("none.txt", handle), ENOENT);
-  EXPECT_TRUE(ScratchCurrentDirectory::Names().empty());
+  EXPECT_TRUE(directory_.Names().empty());
 }
 
 TEST_F(PosixFileSystemCalls, RewritingEmptiesTheFileAndKeepsItsBits) {
-  ScratchCurrentDirectory::Put("t2.txt", "1234\r\n");
+  directory_.Put("t2.txt", "1234\r\n");
   ASSERT_EQ(chmod("t2.txt", 0604), 0);
   FileSystem::Handle handle = -1;
   ASSERT_EQ(files_.OpenForRewriting("t2.txt", handle), 0);
   std::size_t count = 0;
   EXPECT_EQ(files_.Write(handle, AsBytes("7\r\n"), count), 0);
   EXPECT_EQ(files_.Close(handle), 0);
-  EXPECT_EQ(ScratchCurrentDirectory::Bytes("t2.txt"), "7\r\n");
-  EXPECT_EQ(ScratchCurrentDirectory::Mode("t2.txt"), 0604u);
+  EXPECT_EQ(directory_.Bytes("t2.txt"), "7\r\n");
+  EXPECT_EQ(directory_.Mode("t2.txt"), 0604u);
 }
 
 TEST_F(PosixFileSystemCalls, TemporaryIsHiddenNamedAfterItsFileAndFollowsTheUmask) {
@@ -138,8 +133,8 @@ TEST_F(PosixFileSystemCalls, TemporaryIsHiddenNamedAfterItsFileAndFollowsTheUmas
   ASSERT_EQ(created, 0);
   EXPECT_EQ(files_.Close(handle), 0);
   EXPECT_TRUE(std::regex_match(name, std::regex(R"(\.ps2\.txt\.[a-z0-9]{8})"))) << name;
-  EXPECT_EQ(ScratchCurrentDirectory::Mode(name), 0640u);
-  EXPECT_EQ(ScratchCurrentDirectory::Bytes(name), "");
+  EXPECT_EQ(directory_.Mode(name), 0640u);
+  EXPECT_EQ(directory_.Bytes(name), "");
 }
 
 TEST_F(PosixFileSystemCalls, TemporaryPassesOverANameThatIsTaken) {
@@ -157,7 +152,7 @@ TEST_F(PosixFileSystemCalls, TemporaryPassesOverANameThatIsTaken) {
   ASSERT_EQ(later.CreateTemporary("d2.txt", name, handle), 0);
   EXPECT_EQ(later.Close(handle), 0);
   EXPECT_NE(name, taken);
-  EXPECT_EQ(ScratchCurrentDirectory::Bytes(taken), "old");
+  EXPECT_EQ(directory_.Bytes(taken), "old");
 }
 
 TEST_F(PosixFileSystemCalls, TemporaryOfANameTooLongFails) {
@@ -167,14 +162,14 @@ TEST_F(PosixFileSystemCalls, TemporaryOfANameTooLongFails) {
 }
 
 TEST_F(PosixFileSystemCalls, RenameReplacesAFileButNotADirectory) {
-  ScratchCurrentDirectory::Put("a", "new");
-  ScratchCurrentDirectory::Put("b", "old");
+  directory_.Put("a", "new");
+  directory_.Put("b", "old");
   ASSERT_EQ(mkdir("d", 0755), 0);
   EXPECT_EQ(files_.Rename("a", "b"), 0);
-  EXPECT_EQ(ScratchCurrentDirectory::Bytes("b"), "new");
+  EXPECT_EQ(directory_.Bytes("b"), "new");
   EXPECT_EQ(files_.Rename("b", "d"), EISDIR);
   EXPECT_EQ(files_.Rename("none", "b"), ENOENT);
-  EXPECT_EQ(ScratchCurrentDirectory::Names(), (std::set<std::string>{"b", "d"}));
+  EXPECT_EQ(directory_.Names(), (std::set<std::string>{"b", "d"}));
 }
 
 TEST_F(PosixFileSystemCalls, RemoveOfWhatIsNotAFileFails) {
@@ -190,7 +185,7 @@ TEST_F(PosixFileSystemCalls, DirectorySyncLeavesNoHandleOpen) {
 }
 
 TEST_F(PosixFileSystemCalls, ExamineTellsWhatStandsUnderAName) {
-  ScratchCurrentDirectory::Put("f", "1");
+  directory_.Put("f", "1");
   ASSERT_EQ(chmod("f", 0640), 0);
   ASSERT_EQ(mkdir("d", 0755), 0);
   ASSERT_EQ(symlink("loop", "loop"), 0);
@@ -209,7 +204,7 @@ TEST_F(PosixFileSystemCalls, ExamineTellsWhatStandsUnderAName) {
 
 TEST_F(PosixFileSystemCalls, PermissionBitsRefuseAUserWhomTheyDoNotAllow) {
   const RefusableUser user;
-  ScratchCurrentDirectory::Put("f", "1");
+  directory_.Put("f", "1");
   ASSERT_EQ(chmod("f", 0444), 0);
   ASSERT_TRUE(user.Own(".") && user.Own("f"));
   ASSERT_EQ(chmod(".", 0555), 0);
@@ -232,7 +227,7 @@ TEST_F(PosixFileSystemCalls, PermissionBitsRefuseAUserWhomTheyDoNotAllow) {
     GTEST_SKIP() << "no user whom permission bits refuse: " << end.failure;
   }
   EXPECT_EQ(*end.status, EACCES);
-  EXPECT_EQ(ScratchCurrentDirectory::Names(), std::set<std::string>{"f"});
+  EXPECT_EQ(directory_.Names(), std::set<std::string>{"f"});
 }
 
 }  // namespace

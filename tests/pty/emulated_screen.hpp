@@ -13,7 +13,7 @@
 
 struct VTerm;
 
-namespace kocka::e2e {
+namespace kocka::pty {
 
 struct Rgb {
   std::uint8_t red = 0;
@@ -117,4 +117,4 @@ class EmulatedScreen {
   std::unique_ptr<VTerm, Deleter> vt_;
 };
 
-}  // namespace kocka::e2e
+}  // namespace kocka::pty

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "e2e/exit_status.hpp"
-#include "e2e/pty_session.hpp"
+#include "pty/exit_status.hpp"
+#include "pty/pty_session.hpp"
 
-namespace kocka::e2e {
+namespace kocka::pty {
 
 struct DetachedResult {
   ExitStatus status;
@@ -19,4 +19,4 @@ struct DetachedResult {
 // A program still running at timeout is killed, and the result says so.
 DetachedResult RunDetached(const std::string& program, Milliseconds timeout = kPatience);
 
-}  // namespace kocka::e2e
+}  // namespace kocka::pty

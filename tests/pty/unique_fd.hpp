@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace kocka::e2e {
+namespace kocka::pty {
 
 class UniqueFd {
  public:
@@ -35,4 +35,4 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-}  // namespace kocka::e2e
+}  // namespace kocka::pty

@@ -1,9 +1,9 @@
 #pragma once
 // Runs the built game in a session of its own on a pseudo-terminal, as a
 // player's shell would: the terminal is its controlling terminal, so /dev/tty
-// works. Everything the game writes goes into an emulated screen that tests
-// read; tests type bytes as keys, wait for the screen to show something, and
-// look at the exit status and the terminal's modes afterwards.
+// works. Everything the game writes goes into an emulated screen that the
+// caller reads; it types bytes as keys, waits for the screen to show
+// something, and looks at the exit status and the terminal's modes afterwards.
 
 #include <sys/types.h>
 #include <termios.h>
@@ -15,11 +15,11 @@
 #include <string_view>
 #include <vector>
 
-#include "e2e/emulated_screen.hpp"
-#include "e2e/exit_status.hpp"
-#include "e2e/unique_fd.hpp"
+#include "pty/emulated_screen.hpp"
+#include "pty/exit_status.hpp"
+#include "pty/unique_fd.hpp"
 
-namespace kocka::e2e {
+namespace kocka::pty {
 
 using Clock = std::chrono::steady_clock;
 using Milliseconds = std::chrono::milliseconds;
@@ -36,14 +36,18 @@ struct WindowSize {
   int rows;
 };
 
+// What a session differs in from the plain one; every field has its plain
+// value, so that a caller names only what differs: {.closedStandardInput = true}.
 struct SessionOptions {
   std::string program = GameBinary();
   int columns = 80;  // the emulated screen, and the window size the terminal reports
   int rows = 50;
-  std::optional<WindowSize> reportedSize;  // a window size the terminal reports instead
-  bool closedStandardInput = false;        // the program starts with standard input closed
-  std::string standardOutput;    // a file that receives standard output; empty: the terminal
-  std::string workingDirectory;  // empty: the test's own
+  std::optional<WindowSize> reportedSize{};  // a window size the terminal reports instead
+  bool closedStandardInput = false;          // the program starts with standard input closed
+  // A file that receives standard output, a relative name taken from the
+  // working directory as a shell takes it; empty: the terminal.
+  std::string standardOutput{};
+  std::string workingDirectory{};  // empty: the caller's own
 };
 
 class PtySession {
@@ -116,4 +120,4 @@ class PtySession {
   Clock::time_point endSeenAt_;
 };
 
-}  // namespace kocka::e2e
+}  // namespace kocka::pty

@@ -1,11 +1,11 @@
-#include "e2e/emulated_screen.hpp"
+#include "pty/emulated_screen.hpp"
 
 #include <vterm.h>
 
 #include <cstdint>
 #include <utility>
 
-namespace kocka::e2e {
+namespace kocka::pty {
 
 namespace {
 
@@ -136,7 +136,7 @@ CellView EmulatedScreen::Cell(int column, int row) const {
 
 std::vector<CellView> EmulatedScreen::Cells() const {
   std::vector<CellView> cells;
-  cells.reserve(static_cast<std::size_t>(columns_ * rows_));
+  cells.reserve(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_));
   for (int row = 1; row <= rows_; ++row) {
     for (int column = 1; column <= columns_; ++column) {
       cells.push_back(Cell(column, row));
@@ -189,4 +189,4 @@ bool EmulatedScreen::PenIsDefault() const {
          !flag(VTERM_ATTR_BOLD) && !flag(VTERM_ATTR_BLINK) && !flag(VTERM_ATTR_REVERSE);
 }
 
-}  // namespace kocka::e2e
+}  // namespace kocka::pty

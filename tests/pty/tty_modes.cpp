@@ -1,8 +1,8 @@
-#include "e2e/tty_modes.hpp"
+#include "pty/tty_modes.hpp"
 
 #include <cstdio>
 
-namespace kocka::e2e {
+namespace kocka::pty {
 
 namespace {
 
@@ -32,4 +32,4 @@ std::string ModeDifferences(const termios& before, const termios& after) {
   return out;
 }
 
-}  // namespace kocka::e2e
+}  // namespace kocka::pty

@@ -1,4 +1,4 @@
-#include "e2e/detached_run.hpp"
+#include "pty/detached_run.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,9 +11,9 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "e2e/unique_fd.hpp"
+#include "pty/unique_fd.hpp"
 
-namespace kocka::e2e {
+namespace kocka::pty {
 
 namespace {
 
@@ -94,4 +94,4 @@ DetachedResult RunDetached(const std::string& program, Milliseconds timeout) {
   return result;
 }
 
-}  // namespace kocka::e2e
+}  // namespace kocka::pty

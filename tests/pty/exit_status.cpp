@@ -1,10 +1,10 @@
-#include "e2e/exit_status.hpp"
+#include "pty/exit_status.hpp"
 
 #include <sys/wait.h>
 
 #include <cstring>
 
-namespace kocka::e2e {
+namespace kocka::pty {
 
 ExitStatus ExitStatus::FromWait(int wait_status) {
   if (WIFEXITED(wait_status)) {
@@ -23,4 +23,4 @@ std::ostream& operator<<(std::ostream& out, const ExitStatus& status) {
   return out << "exit status " << status.code;
 }
 
-}  // namespace kocka::e2e
+}  // namespace kocka::pty

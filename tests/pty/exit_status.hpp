@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-namespace kocka::e2e {
+namespace kocka::pty {
 
 struct ExitStatus {
   int code = -1;   // the exit status when it ended by itself
@@ -19,4 +19,4 @@ struct ExitStatus {
 
 std::ostream& operator<<(std::ostream& out, const ExitStatus& status);
 
-}  // namespace kocka::e2e
+}  // namespace kocka::pty

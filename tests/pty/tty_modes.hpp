@@ -5,9 +5,9 @@
 
 #include <string>
 
-namespace kocka::e2e {
+namespace kocka::pty {
 
 // Each field in which the two differ, with both values; empty when they match.
 std::string ModeDifferences(const termios& before, const termios& after);
 
-}  // namespace kocka::e2e
+}  // namespace kocka::pty

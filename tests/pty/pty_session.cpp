@@ -1,4 +1,4 @@
-#include "e2e/pty_session.hpp"
+#include "pty/pty_session.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,10 +13,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
 
-namespace kocka::e2e {
+namespace kocka::pty {
 
 namespace {
 
@@ -146,10 +147,11 @@ void PtySession::Start(const SessionOptions& options) {
 
   UniqueFd standard_output;
   if (!options.standardOutput.empty()) {
-    standard_output.Reset(
-        open(options.standardOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    const std::string file =
+        (std::filesystem::path(options.workingDirectory) / options.standardOutput).string();
+    standard_output.Reset(open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     if (!standard_output) {
-      Fail("cannot create " + options.standardOutput);
+      Fail("cannot create " + file);
     }
   }
   std::array<int, 2> error_pipe{};
@@ -366,4 +368,4 @@ termios PtySession::Modes() const {
   return modes;
 }
 
-}  // namespace kocka::e2e
+}  // namespace kocka::pty
