@@ -88,7 +88,19 @@ void ScreenRenderer::Render(const Screen& next, std::string& out) {
     RenderRow(next, row, out);
   }
   MoveTo(std::min(next.cursorColumn, visibleColumns_), std::min(next.cursorRow, visibleRows_), out);
-  *shown_ = next;
+  KeepHidden(next);
+  shown_->cursorColumn = next.cursorColumn;
+  shown_->cursorRow = next.cursorRow;
+}
+
+void ScreenRenderer::KeepHidden(const Screen& next) {
+  // The window shows what was sent; beyond it the frame is kept as it is.
+  for (int row = 1; row <= next.rows; ++row) {
+    for (int column = row <= visibleRows_ ? visibleColumns_ + 1 : 1; column <= next.columns;
+         ++column) {
+      shown_->at(column, row) = next.at(column, row);
+    }
+  }
 }
 
 void ScreenRenderer::Repaint(std::string& out) {
@@ -165,6 +177,7 @@ std::size_t ScreenRenderer::RewriteCost(const Screen& next, int row, int from, i
 void ScreenRenderer::EmitCell(const Cell& cell, int column, std::string& out) {
   SetPen(cell, out);
   AppendGlyph(out, cell.ch);
+  shown_->at(column, cursorRow_) = cell;
   // Writing into the last column leaves the terminal's cursor in a state of
   // its own; the next move is then an absolute one.
   cursorColumn_ = column == visibleColumns_ ? 0 : column + 1;

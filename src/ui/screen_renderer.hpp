@@ -31,6 +31,8 @@ class ScreenRenderer {
   void PaintBlank(const Screen& next, std::string& out);
   void RenderRow(const Screen& next, int row, std::string& out);
   void EmitCell(const Cell& cell, int column, std::string& out);
+  // Takes the cells beyond the window into the last frame as they are.
+  void KeepHidden(const Screen& next);
   void SetPen(const Cell& cell, std::string& out);
   void MoveTo(int column, int row, std::string& out);
   // Bytes that writing next's cells [from, to) would cost at the current pen,
