@@ -188,7 +188,11 @@ TEST_F(PlayLoopTest, NewGameStartsTheCountAtZeroAndGoesBackToTheMenu) {
 
 TEST_F(PlayLoopTest, NewGameOfOneSizeLeavesTheOtherCubeAlone) {
   for (int size : {2, 3}) {
-    testing::ScriptedGame run("n" + std::to_string(size) + "\x1bk\x1b");
+    // Appended rather than "n" + std::to_string(size): GCC 12 at -O3 warns
+    // falsely (-Wrestrict) of a literal put before a temporary string.
+    std::string keys = "n";
+    keys.append(std::to_string(size)).append("\x1bk\x1b");
+    testing::ScriptedGame run(keys);
     CubeState& other = run.game.Cube(5 - size);
     FillHomeColours(other);
     other.moveCount = 7;

@@ -234,16 +234,19 @@ TEST(WritePositionFiles, MovesEachOldFileAsideThenTheNewOneInAndRemovesTheOldOne
   // Each file of the set has a new file and a name reserved for the old one:
   // .ps2.txt.1 and .ps2.txt.2, then .p2.txt.3 and .p2.txt.4, and so on.
   std::vector<std::string> expected;
-  const auto fresh = [](std::size_t file) {
-    return "." + std::string(kTwoByTwoNames[file]) + "." + std::to_string(2 * file + 1);
+  // Appended, not "." + ...: GCC 12 at -O3 warns falsely (-Wrestrict) of a
+  // literal put before a temporary string.
+  const auto hidden = [](std::size_t file, std::size_t number) {
+    std::string name = ".";
+    name.append(kTwoByTwoNames[file]).append(".").append(std::to_string(number));
+    return name;
   };
-  const auto aside = [](std::size_t file) {
-    return "." + std::string(kTwoByTwoNames[file]) + "." + std::to_string(2 * file + 2);
-  };
+  const auto fresh = [&](std::size_t file) { return hidden(file, 2 * file + 1); };
+  const auto aside = [&](std::size_t file) { return hidden(file, 2 * file + 2); };
   for (std::size_t file = 0; file < kTwoByTwoNames.size(); ++file) {
     const std::string& name = kTwoByTwoNames[file];
     expected.push_back("rename " + name + " " + aside(file));
-    expected.push_back("rename " + fresh(file) + " " + name);
+    expected.push_back(std::string("rename ").append(fresh(file)).append(" ").append(name));
   }
   expected.emplace_back("sync directory");
   for (std::size_t file = 0; file < kTwoByTwoNames.size(); ++file) {
