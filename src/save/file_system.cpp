@@ -18,6 +18,15 @@ constexpr int kNameAttempts = 100;
 constexpr std::string_view kNameLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::size_t kNameLetterCount = 8;
 
+// Opens an existing name, again when a signal cuts the call short; gives 0
+// or the errno of the failure.
+int OpenExisting(const char* name, int flags, int& handle) {
+  do {
+    handle = open(name, flags | O_CLOEXEC);
+  } while (handle < 0 && errno == EINTR);
+  return handle < 0 ? errno : 0;
+}
+
 }  // namespace
 
 int PosixFileSystem::Examine(const std::string& name, Target& target) {
@@ -38,10 +47,7 @@ int PosixFileSystem::Examine(const std::string& name, Target& target) {
 }
 
 int PosixFileSystem::OpenForReading(const std::string& name, Handle& handle) {
-  do {
-    handle = open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (handle < 0 && errno == EINTR);
-  return handle < 0 ? errno : 0;
+  return OpenExisting(name.c_str(), O_RDONLY, handle);
 }
 
 int PosixFileSystem::Read(Handle handle, std::span<unsigned char> buffer, std::size_t& count) {
@@ -73,10 +79,7 @@ int PosixFileSystem::CreateTemporary(const std::string& like_name, std::string& 
 }
 
 int PosixFileSystem::OpenForRewriting(const std::string& name, Handle& handle) {
-  do {
-    handle = open(name.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  } while (handle < 0 && errno == EINTR);
-  return handle < 0 ? errno : 0;
+  return OpenExisting(name.c_str(), O_WRONLY | O_TRUNC, handle);
 }
 
 int PosixFileSystem::SetMode(Handle handle, unsigned mode) {
@@ -116,11 +119,8 @@ int PosixFileSystem::Remove(const std::string& name) {
 
 int PosixFileSystem::SyncDirectory() {
   int directory = -1;
-  do {
-    directory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  } while (directory < 0 && errno == EINTR);
-  if (directory < 0) {
-    return errno;
+  if (const int opened = OpenExisting(".", O_RDONLY | O_DIRECTORY, directory)) {
+    return opened;
   }
   int synced = Sync(directory);
   // A file system that cannot sync a directory says EINVAL: there is nothing
