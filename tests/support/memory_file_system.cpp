@@ -50,6 +50,12 @@ MemoryFileSystem::OpenFile* MemoryFileSystem::Find(Handle handle) {
   return found == open_.end() ? nullptr : &found->second;
 }
 
+MemoryFileSystem::Entry* MemoryFileSystem::ExistingFile(const std::string& name, int& error) {
+  const auto found = entries_.find(name);
+  error = found == entries_.end() ? ENOENT : found->second.directory ? EISDIR : 0;
+  return error == 0 ? &found->second : nullptr;
+}
+
 int MemoryFileSystem::Examine(const std::string& name, Target& target) {
   log_.push_back("examine " + name);
   target = Target{};
@@ -65,12 +71,9 @@ int MemoryFileSystem::Examine(const std::string& name, Target& target) {
 
 int MemoryFileSystem::OpenForReading(const std::string& name, Handle& handle) {
   log_.push_back("open " + name);
-  const auto found = entries_.find(name);
-  if (found == entries_.end()) {
-    return ENOENT;
-  }
-  if (found->second.directory) {
-    return EISDIR;
+  int error = 0;
+  if (ExistingFile(name, error) == nullptr) {
+    return error;
   }
   handle = nextHandle_++;
   open_[handle] = OpenFile{name, 0, false};
@@ -105,17 +108,15 @@ int MemoryFileSystem::CreateTemporary(const std::string& like_name, std::string&
 
 int MemoryFileSystem::OpenForRewriting(const std::string& name, Handle& handle) {
   log_.push_back("rewrite " + name);
-  const auto found = entries_.find(name);
-  if (found == entries_.end()) {
-    return ENOENT;
+  int error = 0;
+  Entry* file = ExistingFile(name, error);
+  if (file == nullptr) {
+    return error;
   }
-  if (found->second.directory) {
-    return EISDIR;
-  }
-  if ((found->second.mode & kOwnerWrite) == 0) {
+  if ((file->mode & kOwnerWrite) == 0) {
     return EACCES;
   }
-  found->second.bytes.clear();
+  file->bytes.clear();
   handle = nextHandle_++;
   open_[handle] = OpenFile{name, 0, true};
   return 0;

@@ -61,6 +61,9 @@ class MemoryFileSystem final : public FileSystem {
   };
 
   OpenFile* Find(Handle handle);
+  // The file of that name, or nothing with the errno of opening it: no such
+  // file, or a directory.
+  Entry* ExistingFile(const std::string& name, int& error);
 
   std::map<std::string, Entry> entries_;
   std::map<Handle, OpenFile> open_;
