@@ -11,9 +11,9 @@
 #include "cube/random_source.hpp"
 #include "game.hpp"
 #include "save/file_system.hpp"
-#include "ui/console.hpp"
+#include "console/console.hpp"
 #include "ui/play_loop.hpp"
-#include "ui/screen_renderer.hpp"
+#include "term/screen_renderer.hpp"
 
 namespace kocka::bench {
 

@@ -16,8 +16,8 @@
 #include <deque>
 #include <span>
 
-#include "ui/key_codes.hpp"
-#include "ui/key_decoder.hpp"
+#include "console/key_codes.hpp"
+#include "term/key_decoder.hpp"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "game.hpp"
 #include "program_exit.hpp"
 #include "save/file_system.hpp"
-#include "ui/console.hpp"
+#include "console/console.hpp"
 #include "ui/menus.hpp"
-#include "ui/terminal.hpp"
+#include "term/terminal.hpp"
 
 int main() {
   std::string error;

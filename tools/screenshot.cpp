@@ -12,7 +12,7 @@
 #include "cube/random_source.hpp"
 #include "game.hpp"
 #include "save/file_system.hpp"
-#include "ui/console.hpp"
+#include "console/console.hpp"
 #include "ui/menus.hpp"
 
 namespace kocka {

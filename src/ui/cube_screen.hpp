@@ -3,7 +3,7 @@
 // labels and the keys beside the rows and columns they move.
 
 #include "cube/cube_state.hpp"
-#include "ui/console.hpp"
+#include "console/console.hpp"
 
 namespace kocka {
 

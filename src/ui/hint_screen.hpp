@@ -2,7 +2,7 @@
 // The hint: the key presses that undo the last scramble, last entry first.
 
 #include "cube/new_game.hpp"
-#include "ui/console.hpp"
+#include "console/console.hpp"
 
 namespace kocka {
 

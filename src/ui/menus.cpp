@@ -3,9 +3,9 @@
 #include <array>
 
 #include "cube/new_game.hpp"
-#include "save/save_load_dialogs.hpp"
-#include "ui/console.hpp"
-#include "ui/key_codes.hpp"
+#include "ui/save_load_dialogs.hpp"
+#include "console/console.hpp"
+#include "console/key_codes.hpp"
 #include "ui/play_loop.hpp"
 #include "ui/text_lines.hpp"
 

@@ -4,11 +4,11 @@
 
 #include "cube/key_moves.hpp"
 #include "cube/new_game.hpp"
-#include "save/save_load_dialogs.hpp"
-#include "ui/console.hpp"
+#include "ui/save_load_dialogs.hpp"
+#include "console/console.hpp"
 #include "ui/cube_screen.hpp"
 #include "ui/hint_screen.hpp"
-#include "ui/key_codes.hpp"
+#include "console/key_codes.hpp"
 #include "ui/text_lines.hpp"
 
 namespace kocka {

@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "ui/console.hpp"
+#include "console/console.hpp"
 
 namespace kocka {
 

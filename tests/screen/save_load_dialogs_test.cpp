@@ -1,4 +1,4 @@
-#include "save/save_load_dialogs.hpp"
+#include "ui/save_load_dialogs.hpp"
 
 #include <gtest/gtest.h>
 

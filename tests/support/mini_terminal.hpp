@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "ui/screen.hpp"
+#include "console/screen.hpp"
 
 namespace kocka::testing {
 

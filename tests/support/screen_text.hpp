@@ -7,7 +7,7 @@
 #include <string>
 
 #include "support/expected_screens.hpp"
-#include "ui/screen.hpp"
+#include "console/screen.hpp"
 
 namespace kocka::testing {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/console.hpp"
+#include "console/console.hpp"
 
 namespace kocka::testing {
 

@@ -1,4 +1,4 @@
-#include "ui/console.hpp"
+#include "console/console.hpp"
 
 #include <gtest/gtest.h>
 

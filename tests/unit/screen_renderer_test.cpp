@@ -1,4 +1,4 @@
-#include "ui/screen_renderer.hpp"
+#include "term/screen_renderer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,65 @@
+#pragma once
+// The real terminal behind the console: /dev/tty in raw mode, the screen
+// rendered as the cells that changed, keys decoded, signals handled, and the
+// terminal restored on every way out.
+
+#include <termios.h>
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "console/console.hpp"
+#include "term/key_decoder.hpp"
+#include "term/screen_renderer.hpp"
+
+namespace kocka {
+
+class Terminal final : public ConsoleDevice {
+ public:
+  // How long the rest of an escape sequence may take to arrive; a lone ESC is
+  // the ESC key once this has passed.
+  static constexpr int kEscapeWaitMs = 15;
+  static constexpr int kDefaultColumns = 80;
+  static constexpr int kDefaultRows = 50;
+
+  // Only Open makes one: it proves there is a terminal first.
+  class OpenedTty {
+    OpenedTty() = default;
+    friend class Terminal;
+  };
+
+  // Nothing, with the reason in error, when the process has no terminal.
+  static std::unique_ptr<Terminal> Open(std::string& error);
+  Terminal(OpenedTty opened, int fd, const termios& saved, int columns, int rows);
+  ~Terminal() override;
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  int columns() const { return columns_; }
+  int rows() const { return rows_; }
+
+  void Show(const Screen& screen) override;
+  std::optional<unsigned char> ReadKey() override;
+  bool BreakPending() const override;
+
+  // Puts the terminal back as it was found; the screen stays as it is.
+  void Restore();
+
+ private:
+  void WriteAll(const std::string& bytes) const;
+  void Repaint();
+  void FollowWindowSize();
+
+  int fd_;
+  int columns_;
+  int rows_;
+  bool restored_ = false;
+  ScreenRenderer renderer_;
+  KeyDecoder decoder_;
+  std::deque<unsigned char> keys_;
+  std::string output_;
+};
+
+}  // namespace kocka
