@@ -12,6 +12,7 @@
 #include "game.hpp"
 #include "save/file_system.hpp"
 #include "console/console.hpp"
+#include "ui/menus.hpp"
 #include "ui/play_loop.hpp"
 #include "term/screen_renderer.hpp"
 
@@ -90,11 +91,8 @@ inline void PlayOneGame(int size, RenderingDevice& device) {
   FixedRandom random;
   PosixFileSystem files;  // nothing is saved
   Game game(console, random, files);
-  console.SetTextColour(15);
-  console.SetBackgroundColour(0);
-  NewGame(game.Cube(size), game.random, game.scrambleCounts);
-  game.Cube(size).moveCount = 0;
-  PlayLoop(game, size);
+  UseStartColours(console);
+  PlayNewGame(game, size);
 }
 
 }  // namespace kocka::bench

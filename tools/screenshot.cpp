@@ -129,11 +129,8 @@ int main(int argc, char** argv) {
   kocka::FixedDraws draws;
   kocka::PosixFileSystem files;  // nothing is saved
   kocka::Game game(console, draws, files);
-  console.SetTextColour(15);
-  console.SetBackgroundColour(0);
-  console.ClearScreen();
   try {
-    kocka::MainMenu(game);
+    kocka::RunProgram(game);
   } catch (const std::runtime_error& failure) {
     std::cerr << "kocka-screenshot: " << failure.what() << "\n";
     return 1;

@@ -150,7 +150,7 @@ std::string Console::ReadLine() {
       while (!text.empty()) {
         erase_last();
       }
-    } else if (key >= ' ' && key != 127 && text.size() < kLineLimit) {
+    } else if (key >= ' ' && key != kCtrlBackspace && text.size() < kLineLimit) {
       echoes.push_back({screen_.cursorColumn, screen_.cursorRow, scrolls_});
       text.push_back(static_cast<char>(key));
       WriteChar(static_cast<char>(key));

@@ -2,23 +2,13 @@
 
 #include <pthread.h>
 
-#include <array>
+#include "term/signal_table.hpp"
 
 namespace kocka {
 
-namespace {
-
-constexpr std::array kEndingSignals{SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-
-}  // namespace
-
 EndingSignalsHold::EndingSignalsHold() {
-  sigset_t ending;
-  sigemptyset(&ending);
-  for (const int signal_number : kEndingSignals) {
-    sigaddset(&ending, signal_number);
-  }
-  pthread_sigmask(SIG_BLOCK, &ending, &previous_);
+  const sigset_t held = SignalsHeldBySave();
+  pthread_sigmask(SIG_BLOCK, &held, &previous_);
 }
 
 EndingSignalsHold::~EndingSignalsHold() {

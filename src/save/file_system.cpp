@@ -18,12 +18,20 @@ constexpr int kNameAttempts = 100;
 constexpr std::string_view kNameLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::size_t kNameLetterCount = 8;
 
-// Opens an existing name, again when a signal cuts the call short; gives 0
-// or the errno of the failure.
+// Makes a call again for as long as a signal cuts it short; gives what it
+// last returned, with errno as it left it.
+template <typename Call>
+auto Retried(Call call) {
+  auto result = call();
+  while (result < 0 && errno == EINTR) {
+    result = call();
+  }
+  return result;
+}
+
+// Opens an existing name; gives 0 or the errno of the failure.
 int OpenExisting(const char* name, int flags, int& handle) {
-  do {
-    handle = open(name, flags | O_CLOEXEC);
-  } while (handle < 0 && errno == EINTR);
+  handle = Retried([&] { return open(name, flags | O_CLOEXEC); });
   return handle < 0 ? errno : 0;
 }
 
@@ -51,10 +59,7 @@ int PosixFileSystem::OpenForReading(const std::string& name, Handle& handle) {
 }
 
 int PosixFileSystem::Read(Handle handle, std::span<unsigned char> buffer, std::size_t& count) {
-  ssize_t got = 0;
-  do {
-    got = read(handle, buffer.data(), buffer.size());
-  } while (got < 0 && errno == EINTR);
+  const ssize_t got = Retried([&] { return read(handle, buffer.data(), buffer.size()); });
   count = got < 0 ? 0 : static_cast<std::size_t>(got);
   return got < 0 ? errno : 0;
 }
@@ -88,20 +93,13 @@ int PosixFileSystem::SetMode(Handle handle, unsigned mode) {
 
 int PosixFileSystem::Write(Handle handle, std::span<const unsigned char> bytes,
                            std::size_t& count) {
-  ssize_t put = 0;
-  do {
-    put = write(handle, bytes.data(), bytes.size());
-  } while (put < 0 && errno == EINTR);
+  const ssize_t put = Retried([&] { return write(handle, bytes.data(), bytes.size()); });
   count = put < 0 ? 0 : static_cast<std::size_t>(put);
   return put < 0 ? errno : 0;
 }
 
 int PosixFileSystem::Sync(Handle handle) {
-  int result = 0;
-  do {
-    result = fsync(handle);
-  } while (result != 0 && errno == EINTR);
-  return result == 0 ? 0 : errno;
+  return Retried([&] { return fsync(handle); }) == 0 ? 0 : errno;
 }
 
 int PosixFileSystem::Close(Handle handle) {

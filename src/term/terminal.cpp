@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "program_exit.hpp"
+#include "term/signal_table.hpp"
 
 namespace kocka {
 
@@ -19,7 +20,7 @@ namespace {
 constexpr char kResetColours[] = "\x1b[0m";
 
 // What the signal handlers need. Handlers can reach nothing but static
-// storage, so this is the program's one piece of it; the Terminal that opened
+// storage, so this is the program's one piece of it: the Terminal that opened
 // the tty fills it in and empties it again when it restores the terminal.
 struct SignalContext {
   int fd = -1;
@@ -30,6 +31,8 @@ struct SignalContext {
   volatile std::sig_atomic_t breakPressed = 0;
   volatile std::sig_atomic_t resized = 0;
   volatile std::sig_atomic_t resumed = 0;
+  // What each signal of the table did before the Terminal took it over.
+  std::array<struct sigaction, kSignalTable.size()> replaced{};
 };
 SignalContext signal_context;
 
@@ -73,28 +76,78 @@ void OnContinue(int /*signal*/) {
   WakeKeyWait();
 }
 
+void OnStop(int signal_number);
+void OnTerminate(int signal_number);
+void OnCrash(int signal_number, siginfo_t* info, void* context);
+
+// The handler and the flags for each action. No SA_RESTART: a signal wakes
+// the key wait. A crash handler runs once (a crash inside it ends the program
+// by default) and lets the signal through to the action it puts back.
+struct ActionHandler {
+  void (*handler)(int);
+  void (*crashHandler)(int, siginfo_t*, void*);
+  int flags;
+};
+
+ActionHandler HandlerFor(SignalAction action) {
+  switch (action) {
+    case SignalAction::kBreak:
+      return {OnBreak, nullptr, 0};
+    case SignalAction::kWindowChange:
+      return {OnWindowChange, nullptr, 0};
+    case SignalAction::kContinue:
+      return {OnContinue, nullptr, 0};
+    case SignalAction::kStop:
+      return {OnStop, nullptr, 0};
+    case SignalAction::kTerminate:
+      return {OnTerminate, nullptr, 0};
+    case SignalAction::kCrash:
+      return {nullptr, OnCrash, static_cast<int>(SA_SIGINFO | SA_NODEFER | SA_RESETHAND)};
+  }
+  return {SIG_DFL, nullptr, 0};
+}
+
 // Every handler is set with this; sigaction is async-signal-safe, so the
-// handlers use it too. No SA_RESTART: a signal wakes the key wait.
-void SetHandler(int signal_number, void (*handler)(int), int flags = 0,
-                struct sigaction* previous = nullptr) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = flags;
-  sigaction(signal_number, &action, previous);
+// handlers use it too.
+void SetAction(int signal_number, SignalAction action, struct sigaction* replaced = nullptr) {
+  const ActionHandler chosen = HandlerFor(action);
+  struct sigaction set {};
+  if (chosen.crashHandler != nullptr) {
+    set.sa_sigaction = chosen.crashHandler;
+  } else {
+    set.sa_handler = chosen.handler;
+  }
+  sigemptyset(&set.sa_mask);
+  set.sa_flags = chosen.flags;
+  sigaction(signal_number, &set, replaced);
+}
+
+void SetDefault(int signal_number) {
+  struct sigaction set {};
+  set.sa_handler = SIG_DFL;
+  sigemptyset(&set.sa_mask);
+  sigaction(signal_number, &set, nullptr);
+}
+
+std::size_t RowOf(int signal_number) {
+  std::size_t row = 0;
+  while (row < kSignalTable.size() && kSignalTable[row].signal != signal_number) {
+    ++row;
+  }
+  return row;
 }
 
 void OnStop(int signal_number) {
   const int saved_errno = errno;
   RestoreTty();
-  SetHandler(signal_number, SIG_DFL);
+  SetDefault(signal_number);
   sigset_t stop;
   sigemptyset(&stop);
   sigaddset(&stop, signal_number);
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);
   raise(signal_number);
   // Here again after SIGCONT.
-  SetHandler(signal_number, OnStop);
+  SetAction(signal_number, SignalAction::kStop);
   EnterRawMode();
   signal_context.resumed = 1;
   WakeKeyWait();
@@ -106,46 +159,39 @@ void OnTerminate(int signal_number) {
   _exit(128 + signal_number);
 }
 
-void OnCrash(int signal_number) {
+// The terminal is put back, then the signal goes to the action this handler
+// replaced (the default, which ends the program with the signal, or a
+// sanitizer's or debugger's, which reports it first). A fault the processor
+// raised happens again as this handler returns and reaches that action with
+// its own details; a signal sent by a process is sent again. Should the
+// action let the program go on, the game goes on in raw mode.
+void OnCrash(int signal_number, siginfo_t* info, void* /*context*/) {
+  const int saved_errno = errno;
   RestoreTty();
-  SetHandler(signal_number, SIG_DFL);
-  raise(signal_number);
+  const std::size_t row = RowOf(signal_number);
+  if (row < kSignalTable.size()) {
+    sigaction(signal_number, &signal_context.replaced[row], nullptr);
+  } else {
+    SetDefault(signal_number);
+  }
+  if (info == nullptr || info->si_code <= 0) {
+    raise(signal_number);
+    SetAction(signal_number, SignalAction::kCrash);
+    EnterRawMode();
+  }
+  errno = saved_errno;
 }
 
-struct Handler {
-  int signal;
-  void (*handler)(int);
-  bool crash;  // restore, then die of the signal as if never caught
-};
-
-constexpr std::array<Handler, 12> kHandlers{{
-    {SIGINT, OnBreak, false},
-    {SIGQUIT, OnBreak, false},
-    {SIGWINCH, OnWindowChange, false},
-    {SIGCONT, OnContinue, false},
-    {SIGTSTP, OnStop, false},
-    {SIGTERM, OnTerminate, false},
-    {SIGHUP, OnTerminate, false},
-    {SIGSEGV, OnCrash, true},
-    {SIGABRT, OnCrash, true},
-    {SIGBUS, OnCrash, true},
-    {SIGFPE, OnCrash, true},
-    {SIGILL, OnCrash, true},
-}};
-
-std::array<struct sigaction, kHandlers.size()> previous_actions;
-
 void InstallHandlers() {
-  for (std::size_t i = 0; i < kHandlers.size(); ++i) {
-    SetHandler(kHandlers[i].signal, kHandlers[i].handler,
-               kHandlers[i].crash ? static_cast<int>(SA_RESETHAND | SA_NODEFER) : 0,
-               &previous_actions[i]);
+  for (std::size_t row = 0; row < kSignalTable.size(); ++row) {
+    SetAction(kSignalTable[row].signal, kSignalTable[row].action,
+              &signal_context.replaced[row]);
   }
 }
 
 void RemoveHandlers() {
-  for (std::size_t i = 0; i < kHandlers.size(); ++i) {
-    sigaction(kHandlers[i].signal, &previous_actions[i], nullptr);
+  for (std::size_t row = 0; row < kSignalTable.size(); ++row) {
+    sigaction(kSignalTable[row].signal, &signal_context.replaced[row], nullptr);
   }
 }
 
@@ -201,10 +247,10 @@ std::unique_ptr<Terminal> Terminal::Open(std::string& error) {
   int columns = kDefaultColumns;
   int rows = kDefaultRows;
   WindowSize(fd, columns, rows);
-  return std::make_unique<Terminal>(OpenedTty{}, fd, saved, columns, rows);
+  return std::make_unique<Terminal>(OpenToken{}, fd, saved, columns, rows);
 }
 
-Terminal::Terminal(OpenedTty /*opened*/, int fd, const termios& saved, int columns, int rows)
+Terminal::Terminal(OpenToken /*opened*/, int fd, const termios& saved, int columns, int rows)
     : fd_(fd), columns_(columns), rows_(rows) {
   signal_context.saved = saved;
   signal_context.raw = RawMode(saved);

@@ -25,14 +25,14 @@ class Terminal final : public ConsoleDevice {
   static constexpr int kDefaultRows = 50;
 
   // Only Open makes one: it proves there is a terminal first.
-  class OpenedTty {
-    OpenedTty() = default;
+  class OpenToken {
+    OpenToken() = default;
     friend class Terminal;
   };
 
   // Nothing, with the reason in error, when the process has no terminal.
   static std::unique_ptr<Terminal> Open(std::string& error);
-  Terminal(OpenedTty opened, int fd, const termios& saved, int columns, int rows);
+  Terminal(OpenToken opened, int fd, const termios& saved, int columns, int rows);
   ~Terminal() override;
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "cube/new_game.hpp"
 #include "ui/save_load_dialogs.hpp"
 #include "console/console.hpp"
 #include "console/key_codes.hpp"
@@ -61,9 +60,13 @@ constexpr std::array kControls{
 
 }  // namespace
 
+void UseStartColours(Console& console) {
+  console.SetTextColour(15);
+  console.SetBackgroundColour(0);
+}
+
 int RunProgram(Game& game) {
-  game.console.SetTextColour(15);
-  game.console.SetBackgroundColour(0);
+  UseStartColours(game.console);
   game.console.ClearScreen();
   MainMenu(game);
   return 0;
@@ -71,9 +74,7 @@ int RunProgram(Game& game) {
 
 void MainMenu(Game& game) {
   do {
-    game.console.ClearScreen();
-    DrawLines(game.console, kMainMenu);
-    game.lastKey = game.console.ReadKey();
+    game.lastKey = AskOnScreen(game.console, kMainMenu);
     switch (game.lastKey) {
       case 'n':
         SizePrompt(game);
@@ -94,20 +95,14 @@ void MainMenu(Game& game) {
 }
 
 void SizePrompt(Game& game) {
-  game.console.ClearScreen();
-  DrawLines(game.console, kSizePrompt);
-  game.lastKey = game.console.ReadKey();
+  game.lastKey = AskOnScreen(game.console, kSizePrompt);
   if (game.lastKey == '2' || game.lastKey == '3') {
-    const int size = game.lastKey - '0';
-    NewGame(game.Cube(size), game.random, game.scrambleCounts);
-    game.Cube(size).moveCount = 0;
-    PlayLoop(game, size);
+    PlayNewGame(game, game.lastKey - '0');
   }
 }
 
 void ControlsScreen(Game& game) {
-  game.console.ClearScreen();
-  DrawLines(game.console, kControls);
+  DrawScreen(game.console, kControls);
   game.console.LineEnd();
   game.lastKey = game.console.ReadKey();
   if (game.lastKey == kEscape) {

@@ -5,8 +5,12 @@
 
 namespace kocka {
 
-// White on black, a clear screen, the main menu; gives the exit status.
+class Console;
+
+// The program's colours, a clear screen, the main menu; gives the exit status.
 int RunProgram(Game& game);
+// The colours the program starts in, and every screen with them: bright white on black.
+void UseStartColours(Console& console);
 
 // Until a turn leaves ESC in the last key.
 void MainMenu(Game& game);

@@ -66,4 +66,10 @@ void PlayLoop(Game& game, int size) {
   SaveConfirm(game, size);
 }
 
+void PlayNewGame(Game& game, int size) {
+  NewGame(game.Cube(size), game.random, game.scrambleCounts);
+  game.Cube(size).moveCount = 0;
+  PlayLoop(game, size);
+}
+
 }  // namespace kocka

@@ -38,9 +38,7 @@ int ChosenSize(char key) {
 }  // namespace
 
 void SaveMenu(Game& game) {
-  game.console.ClearScreen();
-  DrawLines(game.console, kSaveMenu);
-  game.lastKey = game.console.ReadKey();
+  game.lastKey = AskOnScreen(game.console, kSaveMenu);
   if (const int size = ChosenSize(game.lastKey); size != 0) {
     SaveConfirm(game, size);
   }
@@ -48,9 +46,7 @@ void SaveMenu(Game& game) {
 }
 
 void SaveConfirm(Game& game, int size) {
-  game.console.ClearScreen();
-  DrawLines(game.console, kSaveConfirm);
-  game.lastKey = game.console.ReadKey();
+  game.lastKey = AskOnScreen(game.console, kSaveConfirm);
   if (game.lastKey == 'a') {
     WritePositionFiles(game.files, game.Cube(size));
   }
@@ -58,9 +54,7 @@ void SaveConfirm(Game& game, int size) {
 }
 
 void LoadMenu(Game& game) {
-  game.console.ClearScreen();
-  DrawLines(game.console, kLoadMenu);
-  game.lastKey = game.console.ReadKey();
+  game.lastKey = AskOnScreen(game.console, kLoadMenu);
   if (const int size = ChosenSize(game.lastKey); size != 0) {
     LoadGame(game, size);
   }

@@ -31,4 +31,16 @@ inline void DrawLines(Console& console, std::span<const TextLine> lines) {
   }
 }
 
+// A screen of fixed texts on a clear screen.
+inline void DrawScreen(Console& console, std::span<const TextLine> lines) {
+  console.ClearScreen();
+  DrawLines(console, lines);
+}
+
+// The same, then the key the player answers it with.
+inline char AskOnScreen(Console& console, std::span<const TextLine> lines) {
+  DrawScreen(console, lines);
+  return console.ReadKey();
+}
+
 }  // namespace kocka

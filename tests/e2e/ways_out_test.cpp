@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -13,6 +14,12 @@ namespace kocka::e2e {
 namespace {
 
 using EndAtMenu = GameAtMainMenu;
+
+#ifdef KOCKA_SANITIZED_GAME
+constexpr bool kSanitizedGame = true;
+#else
+constexpr bool kSanitizedGame = false;
+#endif
 
 TEST_F(EndAtMenu, EscEndsWithStatusZeroAndLeavesTheMenuShowing) {
   session().Type("\x1b");
@@ -69,6 +76,37 @@ INSTANTIATE_TEST_SUITE_P(
                       Interruption{"Sigterm", SIGTERM, "", ExitStatus::Exited(143), false},
                       Interruption{"Sighup", SIGHUP, "", ExitStatus::Exited(129), false}),
     CaseName{});
+
+// A crash (here sent from outside) puts the terminal back, then goes to the
+// action the game replaced: the default, which ends it with the signal, or,
+// in a sanitizer build, the sanitizer's, which reports it and exits 1.
+struct CrashSignal {
+  std::string name;
+  int signal;
+  bool sanitizerReports;  // the sanitizers of a sanitizer build take this signal over
+
+  friend void PrintTo(const CrashSignal& crash, std::ostream* out) { *out << crash.name; }
+};
+
+class Crashed : public GameAtMainMenuWith<CrashSignal> {};
+
+TEST_P(Crashed, RestoresTheTerminalThenEndsAsTheReplacedActionSays) {
+  const CrashSignal& crash = GetParam();
+  session().Signal(crash.signal);
+  const std::optional<ExitStatus> status = EndAndCheckRestored();
+  if (kSanitizedGame && crash.sanitizerReports) {
+    EXPECT_EQ(status, ExitStatus::Exited(1));
+    EXPECT_NE(screen().Text().find("Sanitizer"), std::string::npos) << screen().Text();
+  } else {
+    EXPECT_EQ(status, ExitStatus::Killed(crash.signal));
+    EXPECT_TRUE(ShowsOnly(screen(), kMainMenuScreen));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, Crashed,
+                         ::testing::Values(CrashSignal{"Sigsegv", SIGSEGV, true},
+                                           CrashSignal{"Sigabrt", SIGABRT, false}),
+                         CaseName{});
 
 }  // namespace
 }  // namespace kocka::e2e

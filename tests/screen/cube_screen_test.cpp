@@ -11,6 +11,7 @@
 
 #include "support/expected_screens.hpp"
 #include "support/screen_text.hpp"
+#include "ui/menus.hpp"
 #include "support/scripted_device.hpp"
 
 namespace kocka {
@@ -34,8 +35,7 @@ class CubeScreenTest : public ::testing::TestWithParam<int> {
   Console console{80, 50, device};
 
   const Screen& Draw(const CubeState& cube) {
-    console.SetTextColour(15);
-    console.SetBackgroundColour(0);
+    UseStartColours(console);
     console.ClearScreen();
     CubeScreen(console, cube);
     return console.screen();

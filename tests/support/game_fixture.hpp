@@ -17,8 +17,7 @@ namespace kocka::testing {
 
 struct ScriptedGame {
   explicit ScriptedGame(std::string keys = {}) : device(std::move(keys)) {
-    console.SetTextColour(15);
-    console.SetBackgroundColour(0);
+    UseStartColours(console);
   }
 
   const Screen& screen() const { return console.screen(); }
