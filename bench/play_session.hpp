@@ -6,15 +6,15 @@
 #include <random>
 #include <string>
 
+#include "console/console.hpp"
 #include "cube/key_moves.hpp"
 #include "cube/new_game.hpp"
 #include "cube/random_source.hpp"
 #include "game.hpp"
 #include "save/file_system.hpp"
-#include "console/console.hpp"
+#include "term/screen_renderer.hpp"
 #include "ui/menus.hpp"
 #include "ui/play_loop.hpp"
-#include "term/screen_renderer.hpp"
 
 namespace kocka::bench {
 

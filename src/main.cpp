@@ -4,13 +4,13 @@
 #include <exception>
 #include <string>
 
+#include "console/console.hpp"
 #include "cube/random_source.hpp"
 #include "game.hpp"
 #include "program_exit.hpp"
 #include "save/file_system.hpp"
-#include "console/console.hpp"
-#include "ui/menus.hpp"
 #include "term/terminal.hpp"
+#include "ui/menus.hpp"
 
 int main() {
   std::string error;

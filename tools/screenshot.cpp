@@ -9,10 +9,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "console/console.hpp"
 #include "cube/random_source.hpp"
 #include "game.hpp"
 #include "save/file_system.hpp"
-#include "console/console.hpp"
 #include "ui/menus.hpp"
 
 namespace kocka {

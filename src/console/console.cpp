@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "program_exit.hpp"
 #include "console/key_codes.hpp"
+#include "program_exit.hpp"
 
 namespace kocka {
 

@@ -184,8 +184,7 @@ void OnCrash(int signal_number, siginfo_t* info, void* /*context*/) {
 
 void InstallHandlers() {
   for (std::size_t row = 0; row < kSignalTable.size(); ++row) {
-    SetAction(kSignalTable[row].signal, kSignalTable[row].action,
-              &signal_context.replaced[row]);
+    SetAction(kSignalTable[row].signal, kSignalTable[row].action, &signal_context.replaced[row]);
   }
 }
 

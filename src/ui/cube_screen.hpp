@@ -2,8 +2,8 @@
 // The cube drawn as an unfolded net of coloured number cells, with the face
 // labels and the keys beside the rows and columns they move.
 
-#include "cube/cube_state.hpp"
 #include "console/console.hpp"
+#include "cube/cube_state.hpp"
 
 namespace kocka {
 

@@ -1,8 +1,8 @@
 #pragma once
 // The hint: the key presses that undo the last scramble, last entry first.
 
-#include "cube/new_game.hpp"
 #include "console/console.hpp"
+#include "cube/new_game.hpp"
 
 namespace kocka {
 

@@ -2,10 +2,10 @@
 
 #include <array>
 
-#include "ui/save_load_dialogs.hpp"
 #include "console/console.hpp"
 #include "console/key_codes.hpp"
 #include "ui/play_loop.hpp"
+#include "ui/save_load_dialogs.hpp"
 #include "ui/text_lines.hpp"
 
 namespace kocka {

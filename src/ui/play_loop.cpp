@@ -2,13 +2,13 @@
 
 #include <array>
 
+#include "console/console.hpp"
+#include "console/key_codes.hpp"
 #include "cube/key_moves.hpp"
 #include "cube/new_game.hpp"
-#include "ui/save_load_dialogs.hpp"
-#include "console/console.hpp"
 #include "ui/cube_screen.hpp"
 #include "ui/hint_screen.hpp"
-#include "console/key_codes.hpp"
+#include "ui/save_load_dialogs.hpp"
 #include "ui/text_lines.hpp"
 
 namespace kocka {

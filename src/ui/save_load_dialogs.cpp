@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "save/position_files.hpp"
 #include "console/console.hpp"
+#include "save/position_files.hpp"
 #include "ui/play_loop.hpp"
 #include "ui/text_lines.hpp"
 

@@ -16,6 +16,7 @@
 #include "e2e/play_screens.hpp"
 #include "e2e/pty_names.hpp"
 #include "e2e/screen_matchers.hpp"
+#include "support/case_name.hpp"
 #include "support/scratch_directory.hpp"
 
 namespace kocka::e2e {
@@ -128,12 +129,6 @@ class GameAtMainMenu : public ::testing::Test {
 template <typename Case>
 class GameAtMainMenuWith : public GameAtMainMenu, public ::testing::WithParamInterface<Case> {};
 
-// Names a table's case after its name field, for the test's name.
-struct CaseName {
-  template <typename Case>
-  std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
-    return info.param.name;
-  }
-};
+using testing::CaseName;
 
 }  // namespace kocka::e2e

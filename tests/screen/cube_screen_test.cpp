@@ -11,8 +11,8 @@
 
 #include "support/expected_screens.hpp"
 #include "support/screen_text.hpp"
-#include "ui/menus.hpp"
 #include "support/scripted_device.hpp"
+#include "ui/menus.hpp"
 
 namespace kocka {
 namespace {

@@ -67,11 +67,10 @@ TEST_F(PlayLoopTest, RemarkExactlyWhenTheCountIsWithinTheScramble) {
   };
   for (const Case& c : cases) {
     testing::ScriptedGame run("\x1bk");
-    Game& game = run.game;
-    game.scrambleCounts.entry.fill(static_cast<std::int16_t>(c.entries));
-    FillHomeColours(game.Cube(c.size));
-    game.Cube(c.size).moveCount = c.count;
-    PlayLoop(game, c.size);
+    run.game.scrambleCounts.entry.fill(static_cast<std::int16_t>(c.entries));
+    FillHomeColours(run.game.Cube(c.size));
+    run.game.Cube(c.size).moveCount = c.count;
+    PlayLoop(run.game, c.size);
     EXPECT_EQ(ScreenText(run.frame(0)), CongratulationPicture(c.count, c.remark))
         << "size " << c.size << " counts " << c.entries << " moves " << c.count;
   }
@@ -87,15 +86,14 @@ TEST_F(PlayLoopTest, TwoByTwoThresholdIgnoresTheThreeByThreeOnlyEntries) {
 TEST_F(PlayLoopTest, WholeCubeKeyOnTheCongratulationKeepsItSolvedAndCounts) {
   for (int size : {2, 3}) {
     testing::ScriptedGame run("6\x1bk");
-    Game& game = run.game;
     const auto& frames = run.device.frames();
-    FillHomeColours(game.Cube(size));
-    game.Cube(size).moveCount = size == 3 ? 4 : 3;
-    PlayLoop(game, size);
+    FillHomeColours(run.game.Cube(size));
+    run.game.Cube(size).moveCount = size == 3 ? 4 : 3;
+    PlayLoop(run.game, size);
     ASSERT_EQ(frames.size(), 3U);  // the last asks whether to save
     EXPECT_TRUE(HasCongratulationRemark(frames[0]));
     EXPECT_TRUE(IsCongratulation(frames[1]));
-    EXPECT_EQ(game.Cube(size).moveCount, size == 3 ? 7 : 5);
+    EXPECT_EQ(run.game.Cube(size).moveCount, size == 3 ? 7 : 5);
     EXPECT_FALSE(HasCongratulationRemark(frames[1]));  // no longer within the scramble
   }
 }
@@ -157,7 +155,6 @@ TEST_F(PlayLoopTest, FollowingTheHintSolvesEitherSize) {
   };
   for (const Session& s : sessions) {
     testing::ScriptedGame run;
-    Game& game = run.game;
     run.random.SetDraws(s.draws);
     // "n" and the size as one string: GCC 12 at -O3 takes "n" + std::to_string()
     // for an overlapping copy (a false -Wrestrict).
@@ -174,7 +171,7 @@ TEST_F(PlayLoopTest, FollowingTheHintSolvesEitherSize) {
     for (std::size_t i = 4; i + 3 < frames.size(); ++i) {
       EXPECT_TRUE(IsNet(frames[i])) << "frame " << i;  // not solved before the last key
     }
-    EXPECT_EQ(game.Cube(s.size).moveCount, s.moves);
+    EXPECT_EQ(run.game.Cube(s.size).moveCount, s.moves);
   }
 }
 

@@ -6,8 +6,8 @@
 #include <span>
 #include <string>
 
-#include "support/expected_screens.hpp"
 #include "console/screen.hpp"
+#include "support/expected_screens.hpp"
 
 namespace kocka::testing {
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "program_exit.hpp"
+#include "support/case_name.hpp"
 #include "support/program_exit_capture.hpp"
 #include "support/screen_text.hpp"
 #include "support/scripted_device.hpp"
@@ -164,7 +165,9 @@ struct LineCase {
   std::string_view echoed;  // row 5 from column 3 afterwards
 };
 
-void PrintTo(const LineCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const LineCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class ReadLineTest : public ConsoleTest, public ::testing::WithParamInterface<LineCase> {};
 
@@ -189,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "ab"},
                       LineCase{"ControlCharactersIgnored", "a\tb\x03\r", "ab", "ab"},
                       LineCase{"SpacesKept", "a b \r", "a b ", "a b"}),
-    [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
+    testing::CaseName{});
 
 TEST_F(ConsoleTest, ReadLineTakesAtMost126Characters) {
   device.AddKeys(std::string(130, 'x') + "\b\r");

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/case_name.hpp"
+
 namespace kocka {
 namespace {
 
@@ -24,9 +26,7 @@ struct KeyCase {
   friend void PrintTo(const KeyCase& key, std::ostream* out) { *out << key.name; }
 };
 
-std::string CaseName(const ::testing::TestParamInfo<KeyCase>& info) {
-  return info.param.name;
-}
+constexpr testing::CaseName CaseName{};
 
 std::span<const unsigned char> AsBytes(const std::string& text) {
   return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
@@ -446,7 +446,7 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"CharacterCutByTheWait", {"\xc3", kWait, "\xa1", "q"}, {'?', 'q'}},
         SplitCase{"MouseReportSplit", {"\x1b[M", " #", "-q"}, {'q'}},
         SplitCase{"LinuxFunctionSplit", {"\x1b[[", "A"}, {0, 59}}),
-    [](const ::testing::TestParamInfo<SplitCase>& info) { return info.param.name; });
+    CaseName);
 
 // A sequence under way when the short wait runs out stays under way: its
 // late rest is no key, and ESC still gets through.

@@ -151,8 +151,8 @@ TEST_P(SignalDuringASave, WaitsOnTheRealFileSystemToo) {
 
 INSTANTIATE_TEST_SUITE_P(EndingSignals, SignalDuringASave,
                          ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return std::string(sigabbrev_np(info.param));
+                         [](const ::testing::TestParamInfo<int>& signal) {
+                           return std::string(sigabbrev_np(signal.param));
                          });
 
 TEST(SignalsAroundASave, OneHeldBeforeTheSaveStaysHeld) {

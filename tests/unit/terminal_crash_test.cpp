@@ -3,9 +3,8 @@
 // debugger's would. Each case runs in a child process with a pseudo-terminal
 // of its own as its controlling terminal.
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <termios.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "support/case_name.hpp"
 #include "support/child_process.hpp"
 #include "term/terminal.hpp"
 
@@ -27,9 +27,9 @@ using testing::RunInChild;
 constexpr unsigned kTimeLimit = 20;
 
 // What the replaced action saw, as the child's exit status.
-constexpr int kReachedRestored = 42;     // the tty back in line mode, the details right
-constexpr int kReachedRaw = 43;          // still in raw mode when it ran
-constexpr int kReachedWrongDetails = 44; // the fault's address lost
+constexpr int kReachedRestored = 42;      // the tty back in line mode, the details right
+constexpr int kReachedRaw = 43;           // still in raw mode when it ran
+constexpr int kReachedWrongDetails = 44;  // the fault's address lost
 constexpr int kNotReached = 45;
 constexpr int kNoTty = 46;
 
@@ -109,10 +109,9 @@ INSTANTIATE_TEST_SUITE_P(Crashes, CrashDuringTheGame,
                          ::testing::Values(Crash{"SegvFault", SIGSEGV, true},
                                            Crash{"SegvSent", SIGSEGV, false},
                                            Crash{"Abort", SIGABRT, false},
-                                           Crash{"Bus", SIGBUS, false},
-                                           Crash{"Fpe", SIGFPE, false},
+                                           Crash{"Bus", SIGBUS, false}, Crash{"Fpe", SIGFPE, false},
                                            Crash{"Ill", SIGILL, false}),
-                         [](const auto& info) { return info.param.name; });
+                         testing::CaseName{});
 
 }  // namespace
 }  // namespace kocka
