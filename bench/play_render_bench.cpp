@@ -13,11 +13,11 @@ namespace {
 void BM_BytesPerKey(benchmark::State& state) {
   const int size = static_cast<int>(state.range(0));
   const std::string keys = GameKeys(size);
-  RenderingDevice device(keys);
-  PlayOneGame(size, device);
+  FrameMeter device;
+  PlayOneGame(size, keys, device);
   for (auto _ : state) {
-    RenderingDevice timed(keys, false);
-    PlayOneGame(size, timed);
+    FrameMeter timed(false);
+    PlayOneGame(size, keys, timed);
     benchmark::DoNotOptimize(timed.bytes());
   }
   state.SetItemsProcessed(state.iterations() * kKeysPerGame);

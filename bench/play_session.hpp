@@ -12,6 +12,8 @@
 #include "cube/random_source.hpp"
 #include "game.hpp"
 #include "save/file_system.hpp"
+#include "support/scripted_device.hpp"
+#include "support/scripted_random.hpp"
 #include "term/screen_renderer.hpp"
 #include "ui/menus.hpp"
 #include "ui/play_loop.hpp"
@@ -20,12 +22,12 @@ namespace kocka::bench {
 
 inline constexpr int kKeysPerGame = 400;
 
-class RenderingDevice final : public ConsoleDevice {
+// Renders each frame as the terminal would get it and counts what that costs.
+class FrameMeter {
  public:
-  explicit RenderingDevice(std::string keys, bool measure_repaint = true)
-      : keys_(std::move(keys)), measureRepaint_(measure_repaint) {}
+  explicit FrameMeter(bool measure_repaint = true) : measureRepaint_(measure_repaint) {}
 
-  void Show(const Screen& screen) override {
+  void Count(const Screen& screen) {
     output_.clear();
     renderer_.Render(screen, output_);
     if (previous_) {
@@ -43,11 +45,6 @@ class RenderingDevice final : public ConsoleDevice {
     }
     previous_ = screen;
   }
-  // "k" once the script is over: no save at the question that ends the game.
-  std::optional<unsigned char> ReadKey() override {
-    return static_cast<unsigned char>(next_ < keys_.size() ? keys_[next_++] : 'k');
-  }
-  bool BreakPending() const override { return false; }
 
   double frames() const { return static_cast<double>(frames_); }
   double bytes() const { return static_cast<double>(bytes_); }
@@ -55,8 +52,6 @@ class RenderingDevice final : public ConsoleDevice {
   double changedCells() const { return static_cast<double>(changedCells_); }
 
  private:
-  std::string keys_;
-  std::size_t next_ = 0;
   ScreenRenderer renderer_;
   std::string output_;
   std::optional<Screen> previous_;
@@ -79,16 +74,14 @@ inline std::string GameKeys(int size) {
   return keys + '\x1b';
 }
 
-class FixedRandom final : public RandomSource {
- public:
-  void Seed() override {}
-  int Next0To2() override { return 1; }
-};
-
-// A new game of the size, played with the device's keys until they run out.
-inline void PlayOneGame(int size, RenderingDevice& device) {
+// A new game of the size, played with the keys and then "k" for ever (no
+// save at the question that ends the game), each frame counted by the meter.
+inline void PlayOneGame(int size, const std::string& keys, FrameMeter& meter) {
+  testing::ScriptedDevice device(keys);
+  device.ThenAlways('k');
+  device.Watch([&meter](const Screen& screen, std::size_t /*keys_read*/) { meter.Count(screen); });
   Console console(80, 50, device);
-  FixedRandom random;
+  testing::ScriptedRandom random = testing::ScriptedRandom::Repeating({1});
   PosixFileSystem files;  // nothing is saved
   Game game(console, random, files);
   UseStartColours(console);

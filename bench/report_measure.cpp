@@ -66,8 +66,8 @@ int main() {
 
   for (int size : {2, 3}) {
     const std::string keys = bench::GameKeys(size);
-    bench::RenderingDevice counted(keys);
-    bench::PlayOneGame(size, counted);
+    bench::FrameMeter counted;
+    bench::PlayOneGame(size, keys, counted);
     const std::string label = std::to_string(size) + "x" + std::to_string(size);
     Row(("bytes per key press, " + label).c_str(),
         Format("%.0f (full repaint %.0f)", counted.bytes() / counted.frames(),
@@ -76,9 +76,9 @@ int main() {
         Format("%.0f (%.2f bytes per cell)", counted.changedCells() / counted.frames(),
                counted.bytes() / counted.changedCells()));
     const double per_key = MedianOf(kRuns, [&] {
-      bench::RenderingDevice timed(keys, false);
+      bench::FrameMeter timed(false);
       const auto start = Clock::now();
-      bench::PlayOneGame(size, timed);
+      bench::PlayOneGame(size, keys, timed);
       return MicrosecondsSince(start) / bench::kKeysPerGame;
     });
     Row(("time per key and its frame, " + label).c_str(), Format("%.1f us", per_key));

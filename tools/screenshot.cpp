@@ -10,9 +10,10 @@
 #include <string>
 
 #include "console/console.hpp"
-#include "cube/random_source.hpp"
 #include "game.hpp"
 #include "save/file_system.hpp"
+#include "support/scripted_device.hpp"
+#include "support/scripted_random.hpp"
 #include "ui/menus.hpp"
 
 namespace kocka {
@@ -25,44 +26,6 @@ constexpr int kCellHeight = 20;
 constexpr std::array<const char*, 16> kPalette{
     "#000000", "#0000AA", "#00AA00", "#00AAAA", "#AA0000", "#AA00AA", "#AA5500", "#AAAAAA",
     "#555555", "#5555FF", "#55FF55", "#55FFFF", "#FF5555", "#FF55FF", "#FFFF55", "#FFFFFF"};
-
-// Keys from a script; the screen is kept at the wait for the chosen key. A
-// script that runs out before the session ends is an error, not a wait.
-class PictureDevice final : public ConsoleDevice {
- public:
-  PictureDevice(std::string keys, std::size_t picture_at)
-      : keys_(std::move(keys)), pictureAt_(picture_at) {}
-
-  void Show(const Screen& screen) override {
-    if (next_ == pictureAt_) {
-      picture_ = screen;
-    }
-  }
-  std::optional<unsigned char> ReadKey() override {
-    if (next_ == keys_.size()) {
-      throw std::runtime_error("the key script ran out before the session ended");
-    }
-    return static_cast<unsigned char>(keys_[next_++]);
-  }
-  bool BreakPending() const override { return false; }
-  const std::optional<Screen>& picture() const { return picture_; }
-
- private:
-  std::string keys_;
-  std::size_t next_ = 0;
-  std::size_t pictureAt_;
-  std::optional<Screen> picture_;
-};
-
-class FixedDraws final : public RandomSource {
- public:
-  void Seed() override {}
-  int Next0To2() override { return draws_[next_++ % draws_.size()]; }
-
- private:
-  std::array<int, 6> draws_{1, 0, 2, 1, 0, 1};
-  std::size_t next_ = 0;
-};
 
 std::string Escaped(unsigned char ch) {
   switch (ch) {
@@ -124,9 +87,16 @@ int main(int argc, char** argv) {
   // A new 3x3 game, a few turns, and the picture taken at the next key; then
   // ESC leaves the game, ESC declines the save and ESC at the menu quits.
   const std::string keys = "n3ycv";
-  kocka::PictureDevice device(keys + "\x1b\x1b\x1b", keys.size());
+  kocka::testing::ScriptedDevice device(keys + "\x1b\x1b\x1b");
+  std::optional<kocka::Screen> picture;
+  device.Watch([&](const kocka::Screen& screen, std::size_t keys_read) {
+    if (keys_read == keys.size()) {
+      picture = screen;
+    }
+  });
   kocka::Console console(80, 50, device);
-  kocka::FixedDraws draws;
+  kocka::testing::ScriptedRandom draws =
+      kocka::testing::ScriptedRandom::Repeating({1, 0, 2, 1, 0, 1});
   kocka::PosixFileSystem files;  // nothing is saved
   kocka::Game game(console, draws, files);
   try {
@@ -135,11 +105,11 @@ int main(int argc, char** argv) {
     std::cerr << "kocka-screenshot: " << failure.what() << "\n";
     return 1;
   }
-  if (!device.picture()) {
+  if (!picture) {
     std::cerr << "kocka-screenshot: the session ended before the picture\n";
     return 1;
   }
   std::ofstream out(argv[1]);
-  kocka::WriteSvg(out, *device.picture(), first_row, last_row);
+  kocka::WriteSvg(out, *picture, first_row, last_row);
   return out ? 0 : 1;
 }

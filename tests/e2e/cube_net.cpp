@@ -13,18 +13,6 @@ namespace {
 
 constexpr int kCellWidth = 3;
 
-// The CGA colours 0 to 7 (black, blue, green, cyan, red, magenta, brown,
-// light grey) as the terminal's ANSI colours.
-constexpr std::array<int, 8> kCgaToAnsi{0, 4, 2, 6, 1, 5, 3, 7};
-
-constexpr std::array<Position, kNetFaceCount> kAnchors{{
-    {30, 19},  // Back
-    {30, 24},  // Top
-    {30, 29},  // Front
-    {30, 34},  // Bottom
-    {20, 29},  // Left
-    {40, 29},  // Right
-}};
 
 std::optional<int> ParseCell(const std::string& text) {
   const std::size_t first = text.find_first_not_of(' ');
@@ -65,7 +53,8 @@ std::ostream& operator<<(std::ostream& out, const Net& net) {
 }
 
 Position Anchor(NetFace face) {
-  return kAnchors[static_cast<std::size_t>(face)];
+  const expected::NetAnchor& anchor = expected::kNetAnchors[static_cast<std::size_t>(face)];
+  return {anchor.column, anchor.row};
 }
 
 Position CellStart(NetFace face, int size, std::size_t index) {
@@ -76,7 +65,7 @@ Position CellStart(NetFace face, int size, std::size_t index) {
 }
 
 int AnsiBackground(int code) {
-  return kCgaToAnsi[static_cast<std::uint16_t>(code) & 7U];
+  return expected::kCgaToAnsi[static_cast<std::uint16_t>(code) & 7U];
 }
 
 std::optional<Net> ReadNet(const EmulatedScreen& screen, int size) {

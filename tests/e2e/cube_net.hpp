@@ -13,11 +13,12 @@
 #include <vector>
 
 #include "e2e/pty_names.hpp"
+#include "support/expected_screens.hpp"
 
 namespace kocka::e2e {
 
-enum class NetFace : std::uint8_t { Back, Top, Front, Bottom, Left, Right };
-inline constexpr std::size_t kNetFaceCount = 6;
+using expected::kNetFaceCount;
+using expected::NetFace;
 
 struct Net {
   int size = 3;

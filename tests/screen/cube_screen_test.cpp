@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/expected_screens.hpp"
+#include "support/net_faces.hpp"
 #include "support/screen_text.hpp"
 #include "support/scripted_device.hpp"
 #include "ui/menus.hpp"
@@ -20,14 +21,20 @@ namespace {
 using testing::ScreenText;
 using testing::TextAt;
 
+// Where each of the cube's faces stands in the net.
 struct Anchor {
   FaceId face;
   int column;
   int row;
 };
-constexpr std::array kAnchors{Anchor{FaceId::Back, 30, 19},  Anchor{FaceId::Top, 30, 24},
-                              Anchor{FaceId::Front, 30, 29}, Anchor{FaceId::Bottom, 30, 34},
-                              Anchor{FaceId::Left, 20, 29},  Anchor{FaceId::Right, 40, 29}};
+constexpr std::array<Anchor, expected::kNetFaceCount> kAnchors = [] {
+  std::array<Anchor, expected::kNetFaceCount> anchors{};
+  for (std::size_t i = 0; i < anchors.size(); ++i) {
+    const expected::NetAnchor& net = expected::kNetAnchors[i];
+    anchors[i] = {testing::CubeFace(net.face), net.column, net.row};
+  }
+  return anchors;
+}();
 
 class CubeScreenTest : public ::testing::TestWithParam<int> {
  protected:

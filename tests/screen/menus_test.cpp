@@ -50,28 +50,28 @@ TEST_F(MenusTest, ControlsScreenStandsOneRowUpWithTheLastRowBlank) {
   EXPECT_EQ(ScreenText(frame(2)), Picture(80, 50, kMainMenuScreen));  // ESC there went back
 }
 
-// Which keys end the program, and after how many main menus.
+// Which keys end the program, and after how many main menus: it ends at the
+// last key of each road, and a key typed after that stays unread.
 TEST_F(MenusTest, LastKeyDecidesWhenTheProgramEnds) {
   struct Road {
     std::string keys;
     std::size_t menusDrawn;
-    char lastKey;
   };
   const std::vector<Road> roads{
-      {"\x1b", 1, '\x1b'},
-      {"N\x1b", 2, '\x1b'},                        // upper case is not a menu key
-      {"q \r\x1b", 4, '\x1b'},                     // nor anything else off the menu
-      {"o\x1b\x1b", 2, '\x1b'},                    // ESC on the controls screen becomes "["
-      {"ox\x1b", 2, '\x1b'},                       // any key leaves the controls screen
-      {"n\x1b", 1, '\x1b'},                        // ESC at the size prompt ends everything
-      {"nq\x1b", 2, '\x1b'},                       // another key there goes back to the menu
-      {"s\x1b\x1b", 2, '\x1b'},                    // ESC in the save menu goes on
-      {"l\x1b", 1, '\x1b'},                        // ESC in the load menu ends the program
-      {"n3\x1bk\x1b", 2, '\x1b'},                  // a game ends back at the menu
-      {std::string("\0o\x1b\x1b", 4), 3, '\x1b'},  // a two-code key is two keys
+      {"\x1b", 1},
+      {"N\x1b", 2},                        // upper case is not a menu key
+      {"q \r\x1b", 4},                     // nor anything else off the menu
+      {"o\x1b\x1b", 2},                    // ESC on the controls screen becomes "["
+      {"ox\x1b", 2},                       // any key leaves the controls screen
+      {"n\x1b", 1},                        // ESC at the size prompt ends everything
+      {"nq\x1b", 2},                       // another key there goes back to the menu
+      {"s\x1b\x1b", 2},                    // ESC in the save menu goes on
+      {"l\x1b", 1},                        // ESC in the load menu ends the program
+      {"n3\x1bk\x1b", 2},                  // a game ends back at the menu
+      {std::string("\0o\x1b\x1b", 4), 3},  // a two-code key is two keys
   };
   for (const Road& road : roads) {
-    testing::ScriptedGame run(road.keys);
+    testing::ScriptedGame run(road.keys + "n");
     EXPECT_EQ(RunProgram(run.game), 0);
     EXPECT_EQ(run.device.keysRead(), road.keys.size()) << "keys " << road.keys;
     std::size_t menus = 0;
@@ -79,7 +79,6 @@ TEST_F(MenusTest, LastKeyDecidesWhenTheProgramEnds) {
       menus += ScreenText(shown) == Picture(80, 50, kMainMenuScreen) ? 1 : 0;
     }
     EXPECT_EQ(menus, road.menusDrawn) << "keys " << road.keys;
-    EXPECT_EQ(run.game.lastKey, road.lastKey);
   }
 }
 

@@ -4,6 +4,8 @@
 // emulated terminal.
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <span>
 #include <string>
@@ -17,6 +19,42 @@ struct TextLine {
   int row;
   std::string_view text;
 };
+
+// The six faces of the cube's net in the order the screen draws them, and
+// where each face's top left cell stands, the same for both sizes: a vertical
+// strip Back, Top, Front, Bottom, with Left and Right beside Front.
+enum class NetFace : std::uint8_t { Back, Top, Front, Bottom, Left, Right };
+inline constexpr std::size_t kNetFaceCount = 6;
+
+struct NetAnchor {
+  NetFace face;
+  int column;
+  int row;
+};
+
+inline constexpr std::array<NetAnchor, kNetFaceCount> kNetAnchors{{
+    {NetFace::Back, 30, 19},
+    {NetFace::Top, 30, 24},
+    {NetFace::Front, 30, 29},
+    {NetFace::Bottom, 30, 34},
+    {NetFace::Left, 20, 29},
+    {NetFace::Right, 40, 29},
+}};
+static_assert(
+    [] {
+      for (std::size_t face = 0; face < kNetFaceCount; ++face) {
+        if (kNetAnchors[face].face != static_cast<NetFace>(face)) {
+          return false;
+        }
+      }
+      return true;
+    }(),
+    "kNetAnchors is indexed by NetFace");
+
+// The CGA colours 0 to 7 (black, blue, green, cyan, red, magenta, brown,
+// light grey) as the terminal's ANSI colour numbers; the bright ones add 8
+// to both.
+inline constexpr std::array<int, 8> kCgaToAnsi{0, 4, 2, 6, 1, 5, 3, 7};
 
 inline constexpr std::array kMainMenuScreen{
     TextLine{25, 10, "- - - - - - - - - - - - - - "},

@@ -8,12 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "support/expected_screens.hpp"
+
 namespace kocka::testing {
 
 namespace {
 
 // ANSI colour index back to the CGA number.
-constexpr std::array<std::uint8_t, 8> kAnsiToCga{0, 4, 2, 6, 1, 5, 3, 7};
+constexpr std::array<std::uint8_t, 8> kAnsiToCga = [] {
+  std::array<std::uint8_t, 8> cga{};
+  for (std::size_t colour = 0; colour < cga.size(); ++colour) {
+    cga[static_cast<std::size_t>(expected::kCgaToAnsi[colour])] = static_cast<std::uint8_t>(colour);
+  }
+  return cga;
+}();
 
 std::vector<int> Numbers(std::string_view parameters) {
   std::vector<int> numbers{0};

@@ -1,8 +1,11 @@
 #pragma once
-// A console device for tests: keys come from a script, and running out of
-// them throws, so that no test can hang waiting for a key.
+// A console device whose keys come from a script: the tests', the
+// benchmarks' and the screenshot's. Running out of keys throws, so that no
+// test can hang waiting for a key, unless the script says which key comes
+// for ever after. Each shown screen is kept, or handed to a watcher instead.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -14,24 +17,40 @@
 namespace kocka::testing {
 
 struct ScriptEnded : std::runtime_error {
-  ScriptEnded() : std::runtime_error("the test's key script ran out") {}
+  ScriptEnded() : std::runtime_error("the key script ran out") {}
 };
 
 class ScriptedDevice final : public ConsoleDevice {
  public:
+  // Sees each screen at a wait for a key, with the number of keys read so far.
+  using Watcher = std::function<void(const Screen& screen, std::size_t keys_read)>;
+
   explicit ScriptedDevice(std::string keys = {}) : keys_(std::move(keys)) {}
 
   void AddKeys(std::string_view keys) { keys_ += keys; }
   // Ctrl-Break is pressed once the script has delivered this many keys.
   void BreakAfter(std::size_t keys) { breakAfter_ = keys; }
+  // Once the script is over, this key comes at every wait instead of the throw.
+  void ThenAlways(char key) { thenAlways_ = key; }
+  // Each screen goes to the watcher instead of into frames().
+  void Watch(Watcher watcher) { watcher_ = std::move(watcher); }
 
-  void Show(const Screen& screen) override { frames_.push_back(screen); }
+  void Show(const Screen& screen) override {
+    if (watcher_) {
+      watcher_(screen, next_);
+    } else {
+      frames_.push_back(screen);
+    }
+  }
   std::optional<unsigned char> ReadKey() override {
     if (BreakPending()) {
       return std::nullopt;
     }
     if (next_ == keys_.size()) {
-      throw ScriptEnded();
+      if (!thenAlways_) {
+        throw ScriptEnded();
+      }
+      return static_cast<unsigned char>(*thenAlways_);
     }
     return static_cast<unsigned char>(keys_[next_++]);
   }
@@ -47,6 +66,8 @@ class ScriptedDevice final : public ConsoleDevice {
   std::size_t next_ = 0;
   std::vector<Screen> frames_;
   std::optional<std::size_t> breakAfter_;
+  std::optional<char> thenAlways_;
+  Watcher watcher_;
 };
 
 }  // namespace kocka::testing

@@ -13,6 +13,7 @@
 
 #include "cube/layer_moves.hpp"
 #include "support/distinct_cube.hpp"
+#include "support/net_faces.hpp"
 
 namespace kocka {
 namespace {
@@ -82,106 +83,101 @@ TEST(KeyMoves, CharactersOutsideTheTableChangeNothing) {
   }
 }
 
+// What each letter key does, in the words of its meaning: which line it moves
+// and which way. The moves it makes are worked out below from those words and
+// from the net as the screen draws it, not copied from the key tables.
+enum class Line : std::uint8_t { Row, Column };
+enum class Place : std::uint8_t { First, Middle, Last };  // top/left, middle, bottom/right
+enum class Way : std::uint8_t { Onward, Back };           // right/down, left/up
+
 struct LetterCase {
   int size;
   char key;
-  void (*expected)(CubeState&);
+  Line line;
+  Place place;
+  Way way;
 };
 
-// What each letter key does, in primitives. The row moves turn Bottom the same
-// way as Top; the column moves turn Left and Right opposite ways.
 constexpr std::array kLetterCases{
-    LetterCase{3, 'h', [](CubeState& c) { RowRight(c, 2); }},
-    LetterCase{3, 's', [](CubeState& c) { RowLeft(c, 2); }},
-    LetterCase{3, 'v', [](CubeState& c) { ColumnDown(c, 2); }},
-    LetterCase{3, 'r', [](CubeState& c) { ColumnUp(c, 2); }},
-    LetterCase{3, 'y',
-               [](CubeState& c) {
-                 RowRight(c, 1);
-                 TurnCounterClockwise(c.face(FaceId::Top));
-               }},
-    LetterCase{3, 'w',
-               [](CubeState& c) {
-                 RowLeft(c, 1);
-                 TurnClockwise(c.face(FaceId::Top));
-               }},
-    LetterCase{3, 'n',
-               [](CubeState& c) {
-                 RowRight(c, 3);
-                 TurnCounterClockwise(c.face(FaceId::Bottom));
-               }},
-    LetterCase{3, 'x',
-               [](CubeState& c) {
-                 RowLeft(c, 3);
-                 TurnClockwise(c.face(FaceId::Bottom));
-               }},
-    LetterCase{3, 'c',
-               [](CubeState& c) {
-                 ColumnDown(c, 1);
-                 TurnClockwise(c.face(FaceId::Left));
-               }},
-    LetterCase{3, 'e',
-               [](CubeState& c) {
-                 ColumnUp(c, 1);
-                 TurnCounterClockwise(c.face(FaceId::Left));
-               }},
-    LetterCase{3, 'b',
-               [](CubeState& c) {
-                 ColumnDown(c, 3);
-                 TurnCounterClockwise(c.face(FaceId::Right));
-               }},
-    LetterCase{3, 't',
-               [](CubeState& c) {
-                 ColumnUp(c, 3);
-                 TurnClockwise(c.face(FaceId::Right));
-               }},
-    LetterCase{2, 'h',
-               [](CubeState& c) {
-                 RowRight(c, 2);
-                 TurnCounterClockwise(c.face(FaceId::Bottom));
-               }},
-    LetterCase{2, 's',
-               [](CubeState& c) {
-                 RowLeft(c, 2);
-                 TurnClockwise(c.face(FaceId::Bottom));
-               }},
-    LetterCase{2, 'v',
-               [](CubeState& c) {
-                 ColumnDown(c, 2);
-                 TurnCounterClockwise(c.face(FaceId::Right));
-               }},
-    LetterCase{2, 'r',
-               [](CubeState& c) {
-                 ColumnUp(c, 2);
-                 TurnClockwise(c.face(FaceId::Right));
-               }},
-    LetterCase{2, 'y',
-               [](CubeState& c) {
-                 RowRight(c, 1);
-                 TurnCounterClockwise(c.face(FaceId::Top));
-               }},
-    LetterCase{2, 'w',
-               [](CubeState& c) {
-                 RowLeft(c, 1);
-                 TurnClockwise(c.face(FaceId::Top));
-               }},
-    LetterCase{2, 'c',
-               [](CubeState& c) {
-                 ColumnDown(c, 1);
-                 TurnClockwise(c.face(FaceId::Left));
-               }},
-    LetterCase{2, 'e',
-               [](CubeState& c) {
-                 ColumnUp(c, 1);
-                 TurnCounterClockwise(c.face(FaceId::Left));
-               }},
+    LetterCase{3, 'y', Line::Row, Place::First, Way::Onward},      // top row right
+    LetterCase{3, 'w', Line::Row, Place::First, Way::Back},        // top row left
+    LetterCase{3, 'h', Line::Row, Place::Middle, Way::Onward},     // middle row right
+    LetterCase{3, 's', Line::Row, Place::Middle, Way::Back},       // middle row left
+    LetterCase{3, 'n', Line::Row, Place::Last, Way::Onward},       // bottom row right
+    LetterCase{3, 'x', Line::Row, Place::Last, Way::Back},         // bottom row left
+    LetterCase{3, 'c', Line::Column, Place::First, Way::Onward},   // left column down
+    LetterCase{3, 'e', Line::Column, Place::First, Way::Back},     // left column up
+    LetterCase{3, 'v', Line::Column, Place::Middle, Way::Onward},  // middle column down
+    LetterCase{3, 'r', Line::Column, Place::Middle, Way::Back},    // middle column up
+    LetterCase{3, 'b', Line::Column, Place::Last, Way::Onward},    // right column down
+    LetterCase{3, 't', Line::Column, Place::Last, Way::Back},      // right column up
+    LetterCase{2, 'y', Line::Row, Place::First, Way::Onward},      // top row right
+    LetterCase{2, 'w', Line::Row, Place::First, Way::Back},        // top row left
+    LetterCase{2, 'h', Line::Row, Place::Last, Way::Onward},       // bottom row right
+    LetterCase{2, 's', Line::Row, Place::Last, Way::Back},         // bottom row left
+    LetterCase{2, 'c', Line::Column, Place::First, Way::Onward},   // left column down
+    LetterCase{2, 'e', Line::Column, Place::First, Way::Back},     // left column up
+    LetterCase{2, 'v', Line::Column, Place::Last, Way::Onward},    // right column down
+    LetterCase{2, 'r', Line::Column, Place::Last, Way::Back},      // right column up
 };
 
-TEST(KeyMoves, LetterKeysMakeTheirPrimitiveMoves) {
+int LineNumber(Place place, int size) {
+  switch (place) {
+    case Place::First:
+      return 1;
+    case Place::Middle:
+      return 2;
+    case Place::Last:
+      return size;
+  }
+  return 1;
+}
+
+// The face beside an outer line: the one next to Front around the other ring
+// (a row's ends are the faces above and below Front, a column's those left
+// and right of it).
+FaceId FaceBeside(Line line, Place place) {
+  const testing::Ring across =
+      line == Line::Row ? testing::VerticalRing() : testing::HorizontalRing();
+  return testing::AroundRing(across, FaceId::Front, place == Place::First ? -1 : +1);
+}
+
+// The face beside the line turns so that its edge along Front goes the way
+// the line goes: whether that is clockwise as the face is drawn follows from
+// which side of the face meets Front (the net's anchors) and the line's way.
+// One exception the game makes: Bottom turns the way Top does.
+bool TurnsClockwise(const LetterCase& letter, FaceId face) {
+  const expected::NetAnchor front = testing::NetAnchorOf(FaceId::Front);
+  const expected::NetAnchor beside = testing::NetAnchorOf(face);
+  const int towards_x = (front.column > beside.column) - (front.column < beside.column);
+  const int towards_y = (front.row > beside.row) - (front.row < beside.row);
+  const int sign = letter.way == Way::Onward ? 1 : -1;
+  const int moves_x = letter.line == Line::Row ? sign : 0;
+  const int moves_y = letter.line == Line::Column ? sign : 0;
+  const bool clockwise = towards_x * moves_y - towards_y * moves_x > 0;
+  return face == FaceId::Bottom ? !clockwise : clockwise;
+}
+
+void ExpectedLetterMove(const LetterCase& letter, CubeState& cube) {
+  const int number = LineNumber(letter.place, cube.size);
+  const bool onward = letter.way == Way::Onward;
+  if (letter.line == Line::Row) {
+    onward ? RowRight(cube, number) : RowLeft(cube, number);
+  } else {
+    onward ? ColumnDown(cube, number) : ColumnUp(cube, number);
+  }
+  if (number == 1 || number == cube.size) {
+    const FaceId face = FaceBeside(letter.line, letter.place);
+    Face& turned = cube.face(face);
+    TurnsClockwise(letter, face) ? TurnClockwise(turned) : TurnCounterClockwise(turned);
+  }
+}
+
+TEST(KeyMoves, LetterKeysMoveTheirLineAndTurnTheFaceBesideIt) {
   for (const LetterCase& letter : kLetterCases) {
     SCOPED_TRACE(Trace(letter.size, letter.key));
     CubeState expected = DistinctCube(letter.size);
-    letter.expected(expected);
+    ExpectedLetterMove(letter, expected);
     CubeState cube = DistinctCube(letter.size);
     EXPECT_TRUE(PlayKey(cube, letter.key));
     EXPECT_EQ(cube.faces, expected.faces);

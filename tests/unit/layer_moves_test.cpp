@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/distinct_cube.hpp"
+#include "support/net_faces.hpp"
 
 namespace kocka {
 namespace {
@@ -102,72 +103,48 @@ TEST(LayerMoves, InversePairsUndoEachOtherInEitherOrder) {
   }
 }
 
+// The rings come from the net as the screen draws it (net_faces.hpp), not
+// from the moves' own tables, so that a misread table fails here.
+using testing::Ring;
+
 struct RingCase {
   const char* name;
   void (*move)(CubeState&, int);
-  bool moves_row;
-  // new <- old, as each face of the ring takes the line of another.
-  std::array<std::pair<FaceId, FaceId>, 4> new_from_old;
+  bool movesRow;  // a row around the horizontal ring, else a column around the vertical one
+  int step;       // +1: onward, to the right or down the net; -1: back
 };
 
 constexpr std::array kRingCases{
-    RingCase{"RowRight",
-             &RowRight,
-             true,
-             {{{FaceId::Front, FaceId::Left},
-               {FaceId::Right, FaceId::Front},
-               {FaceId::Back, FaceId::Right},
-               {FaceId::Left, FaceId::Back}}}},
-    RingCase{"RowLeft",
-             &RowLeft,
-             true,
-             {{{FaceId::Front, FaceId::Right},
-               {FaceId::Left, FaceId::Front},
-               {FaceId::Back, FaceId::Left},
-               {FaceId::Right, FaceId::Back}}}},
-    RingCase{"ColumnDown",
-             &ColumnDown,
-             false,
-             {{{FaceId::Front, FaceId::Top},
-               {FaceId::Bottom, FaceId::Front},
-               {FaceId::Back, FaceId::Bottom},
-               {FaceId::Top, FaceId::Back}}}},
-    RingCase{"ColumnUp",
-             &ColumnUp,
-             false,
-             {{{FaceId::Front, FaceId::Bottom},
-               {FaceId::Top, FaceId::Front},
-               {FaceId::Back, FaceId::Top},
-               {FaceId::Bottom, FaceId::Back}}}},
+    RingCase{"RowRight", &RowRight, true, +1},
+    RingCase{"RowLeft", &RowLeft, true, -1},
+    RingCase{"ColumnDown", &ColumnDown, false, +1},
+    RingCase{"ColumnUp", &ColumnUp, false, -1},
 };
 
-// The face whose old cell lands at [row][column] of `face`.
-FaceId SourceFace(const RingCase& ring, int line, FaceId face, int row, int column) {
-  const bool on_line = ring.moves_row ? row == line : column == line;
-  if (on_line) {
-    for (const auto& [to, from] : ring.new_from_old) {
-      if (to == face) {
-        return from;
-      }
-    }
-  }
-  return face;
+// The face whose old cell lands at [row][column] of `face`: on the moved
+// line, the face one step before it around the ring; elsewhere the face itself.
+FaceId SourceFace(const RingCase& move, const Ring& ring, int line, FaceId face, int row,
+                  int column) {
+  const bool on_line = move.movesRow ? row == line : column == line;
+  return on_line && testing::InRing(ring, face) ? testing::AroundRing(ring, face, -move.step)
+                                                : face;
 }
 
 // Every cell of every face, so nothing outside the line moves, and the cells
 // of the line keep their row and column numbers on all four faces, Back too.
-TEST(LayerMoves, RingMovesFollowTheirAssignmentTables) {
+TEST(LayerMoves, RingMovesPassTheLineOnAroundTheRingsOfTheNet) {
   for (int size : kSizes) {
-    for (const RingCase& ring : kRingCases) {
+    for (const RingCase& move : kRingCases) {
+      const Ring ring = move.movesRow ? testing::HorizontalRing() : testing::VerticalRing();
       for (int line = 1; line <= size; ++line) {
         CubeState cube = DistinctCube(size);
-        ring.move(cube, line);
+        move.move(cube, line);
         for (FaceId id : kAllFaces) {
           for (int row = 1; row <= size; ++row) {
             for (int column = 1; column <= size; ++column) {
-              const FaceId source = SourceFace(ring, line, id, row, column);
+              const FaceId source = SourceFace(move, ring, line, id, row, column);
               EXPECT_EQ(cube.face(id).at(row, column), DistinctCode(source, row, column))
-                  << "size " << size << ", " << ring.name << " " << line << ", " << FaceName(id)
+                  << "size " << size << ", " << move.name << " " << line << ", " << FaceName(id)
                   << " [" << row << "][" << column << "]";
             }
           }
