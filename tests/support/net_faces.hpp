@@ -58,6 +58,7 @@ inline std::vector<FaceId> InLineWithFront(bool column) {
     return column ? a.row < b.row : a.column < b.column;
   });
   std::vector<FaceId> faces;
+  faces.reserve(anchors.size());
   for (const expected::NetAnchor& anchor : anchors) {
     faces.push_back(CubeFace(anchor.face));
   }
