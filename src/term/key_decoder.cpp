@@ -187,8 +187,10 @@ void KeyDecoder::OnSequence(unsigned char byte, Keys& keys) {
     Parameter(byte);
   } else if (byte >= '<' && byte <= '?') {
     parse_.malformed = true;  // a marker after the first byte
+  } else if (byte == '$' && EndsRxvtKey()) {
+    Finish(byte, keys);  // rxvt's Shift with a key, complete as it stands
   } else if (byte < 0x30) {
-    Intermediate(byte, keys);
+    Intermediate(byte);
   } else {
     Finish(byte, keys);
   }
@@ -340,11 +342,7 @@ void KeyDecoder::Parameter(unsigned char byte) {
   }
 }
 
-void KeyDecoder::Intermediate(unsigned char byte, Keys& keys) {
-  if (byte == '$' && EndsRxvtKey()) {
-    Finish(byte, keys);
-    return;
-  }
+void KeyDecoder::Intermediate(unsigned char byte) {
   KeySequence& sequence = parse_.sequence;
   parse_.malformed = parse_.malformed || sequence.intermediate != 0;
   sequence.intermediate = byte;
@@ -352,7 +350,7 @@ void KeyDecoder::Intermediate(unsigned char byte, Keys& keys) {
 
 // rxvt ends a key with $ for Shift, complete as it stands: a $ after one of
 // its key numbers alone is a final byte. No reply has that form; after
-// another number, the $ goes on to a reply's final byte (CSI 4 ; 2 $ y).
+// anything else, the $ is an intermediate byte (CSI ? 2004 ; 2 $ y).
 bool KeyDecoder::EndsRxvtKey() const {
   const KeySequence& sequence = parse_.sequence;
   if (sequence.introducer != kCsiIntroducer || sequence.marker != 0 || sequence.intermediate != 0 ||

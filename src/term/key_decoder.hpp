@@ -91,7 +91,7 @@ class KeyDecoder {
 
   void Begin(State state, unsigned char introducer, bool alt_prefix);
   void Parameter(unsigned char byte);
-  void Intermediate(unsigned char byte, Keys& keys);
+  void Intermediate(unsigned char byte);
   bool EndsRxvtKey() const;
   void Finish(unsigned char final_byte, Keys& keys);
   void BreakOff(unsigned char byte, Keys& keys);
