@@ -438,6 +438,7 @@ INSTANTIATE_TEST_SUITE_P(
         // st's Insert outside application keypad mode.
         KeyCase{"StInsert", "\x1b[4h", {0, 82}}, KeyCase{"StAltInsert", "\x1b\x1b[4h", {0, 162}},
         KeyCase{"OtherModeNumberIsNoKey", "\x1b[3h", {}},
+        KeyCase{"NumberKeyWithThreeParametersIsNoKey", "\x1b[2;5;1~", {}},
         // ESC before a control byte that is no key of its own: Alt with that
         // letter, as the PC has Alt before Ctrl (every letter below).
         KeyCase{"AltCtrlHIsBackspace", "\x1b\b", {8}},
