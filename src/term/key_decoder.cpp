@@ -187,12 +187,10 @@ void KeyDecoder::OnSequence(unsigned char byte, Keys& keys) {
     Parameter(byte);
   } else if (byte >= '<' && byte <= '?') {
     parse_.malformed = true;  // a marker after the first byte
-  } else if (byte == '$' && EndsRxvtKey()) {
-    Finish(byte, keys);  // rxvt's Shift with a key, complete as it stands
-  } else if (byte < 0x30) {
-    Intermediate(byte);
+  } else if (byte >= 0x30 || (byte == '$' && EndsRxvtKey())) {
+    Finish(byte, keys);  // the final byte, or rxvt's $ that ends a key
   } else {
-    Finish(byte, keys);
+    Intermediate(byte);
   }
 }
 
