@@ -40,8 +40,9 @@ bool BeginsMouseCharacter(unsigned char byte) {
   return (byte >= 0x20 && byte < 0x80) || IsMouseLeadByte(byte);
 }
 
-// Ctrl with a letter, as a terminal sends it after ESC for Alt+Ctrl with
-// the letter; Backspace, Tab and Enter send three of them as keys of their own.
+// Ctrl with a letter, which a terminal sends after ESC for Alt+Ctrl with the
+// letter; but not Ctrl+H, I and M, the bytes of Backspace, Tab and Enter,
+// keys of their own.
 bool IsCtrlLetter(unsigned char byte) {
   return byte >= 1 && byte <= 26 && byte != kBackspace && byte != kTab && byte != kEnter;
 }
