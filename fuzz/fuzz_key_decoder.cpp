@@ -3,8 +3,9 @@
 // after a timeout, every 0 comes with a scan code after it, and no sequence
 // may turn into a stray ESC key: a 27 is delivered only for an ESC that
 // stood alone, directly followed by another ESC or by the end of its chunk,
-// or for a key protocol's sequence naming the ESC key, which ends in u or ~
-// after its parameters (CSI 27 u, CSI 27 ; 5 ; 27 ~, Ctrl+[ as CSI 91 ; 5 u).
+// for a key protocol's sequence naming the ESC key, which ends in u or ~
+// after its parameters (CSI 27 u, CSI 27 ; 5 ; 27 ~, Ctrl+[ as CSI 91 ; 5 u),
+// or for mintty's ESC, SS3 [.
 //
 // Input: the first byte tells how many of the following bytes are chunk
 // lengths (at most 15); the rest is what the terminal sends.
@@ -31,7 +32,7 @@ void Check(bool holds) {
 }
 
 // The ESC keys a chunk may hold: ESC bytes followed by ESC or by the chunk's
-// end, and sequences that may name the ESC key. previous is the byte before
+// end, sequences that may name the ESC key, and O [. previous is the byte before
 // the chunk (0 for none), since a sequence goes on across the short wait.
 std::size_t PossibleEscKeys(std::span<const unsigned char> chunk, unsigned char previous) {
   std::size_t count = 0;
@@ -42,6 +43,9 @@ std::size_t PossibleEscKeys(std::span<const unsigned char> chunk, unsigned char 
     }
     const unsigned char before = i > 0 ? chunk[i - 1] : previous;
     if ((chunk[i] == 'u' || chunk[i] == '~') && before >= '0' && before <= '?') {
+      ++count;
+    }
+    if (chunk[i] == '[' && before == 'O') {
       ++count;
     }
   }

@@ -1,172 +1,130 @@
 #include "term/key_decoder.hpp"
 
 #include <algorithm>
-#include <string_view>
+#include <array>
 
 #include "console/key_codes.hpp"
 #include "term/key_sequences.hpp"
+#include "term/key_terminal_codes.hpp"
 #include "term/pc_key_delivery.hpp"
-#include "term/pc_scan_codes.hpp"
 
 namespace kocka {
 
 namespace {
 
 constexpr unsigned char kBell = 7;
+constexpr unsigned char kTab = 9;
 constexpr unsigned char kCancel = 0x18;
 constexpr unsigned char kSubstitute = 0x1A;
-
-unsigned ModifierBits(unsigned parameter) {
-  return parameter > 0 ? parameter - 1 : 0;
-}
-
-// The key a kitty code names. Codes of the Private Use Area beyond the
-// keypad's are keys a PC keyboard does not have (F13, media keys, Shift
-// alone): they deliver nothing.
-void DeliverCodePoint(unsigned code, unsigned shifted, unsigned modifiers,
-                      std::deque<unsigned char>& keys) {
-  if (code >= kKittyKeypadFirst && code - kKittyKeypadFirst < kKittyKeypadCharacters.size()) {
-    DeliverTyped(static_cast<unsigned char>(kKittyKeypadCharacters[code - kKittyKeypadFirst]),
-                 keys);
-    return;
-  }
-  const unsigned keypad_keys_first = kKittyKeypadFirst + kKittyKeypadCharacters.size();
-  if (code >= keypad_keys_first && code - keypad_keys_first < kKittyKeypadKeys.size()) {
-    DeliverNamed(kKittyKeypadKeys[code - keypad_keys_first], modifiers, keys);
-    return;
-  }
-  const bool no_key = code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ||
-                      (code >= 0xE000 && code <= 0xF8FF);
-  if (no_key) {
-    return;
-  }
-  if ((modifiers & kShift) != 0 && shifted != 0) {
-    code = shifted;
-    modifiers &= ~kShift;
-  }
-  DeliverCharacter(code, modifiers, keys);
-}
+// A parameter stops growing beyond this: no key has a number near it.
+constexpr unsigned kValueLimit = 9'999'999;
+// The characters of a mouse report after ESC [ M: button, column, row.
+constexpr int kMouseCharacters = 3;
 
 bool IsContinuation(unsigned char byte) {
   return (byte & 0xC0) == 0x80;
 }
 
+// A byte that may stand inside a control sequence: not a control byte,
+// DEL or a byte beyond ASCII.
+bool IsSequenceByte(unsigned char byte) {
+  return byte >= 0x20 && byte < kDeleteByte;
+}
+
+// A mode-1005 coordinate goes up to 2015: two bytes of UTF-8 at most.
+bool IsMouseLeadByte(unsigned char byte) {
+  return byte >= 0xC2 && byte <= 0xDF;
+}
+
+bool BeginsMouseCharacter(unsigned char byte) {
+  return (byte >= 0x20 && byte < 0x80) || IsMouseLeadByte(byte);
+}
+
+// Ctrl with a letter, which a terminal sends after ESC for Alt+Ctrl with the
+// letter; but not Ctrl+H, I and M, the bytes of Backspace, Tab and Enter,
+// keys of their own.
+bool IsCtrlLetter(unsigned char byte) {
+  return byte >= 1 && byte <= 26 && byte != kBackspace && byte != kTab && byte != kEnter;
+}
+
 }  // namespace
+
+struct KeyDecoder::StateRow {
+  State state;
+  void (KeyDecoder::*onByte)(unsigned char, Keys&);
+  bool (KeyDecoder::*pending)() const;
+  void (KeyDecoder::*onWait)(Keys&);  // called only while pending
+};
+
+const KeyDecoder::StateRow& KeyDecoder::RowOf(State state) {
+  using D = KeyDecoder;
+  // clang-format off
+  static constexpr auto kRows = std::to_array<StateRow>({
+      // state               on a byte           pending while               when the wait runs out
+      {State::Ground,        &D::OnGround,       &D::Never,                  nullptr},
+      {State::Escape,        &D::OnEscape,       &D::Always,                 &D::EscKey},
+      {State::EscapeEscape,  &D::OnEscapeEscape, &D::Always,                 &D::TwoEscKeys},
+      {State::Sequence,      &D::OnSequence,     &D::NothingAfterIntroducer, &D::IntroducerAlone},
+      {State::MouseReport,   &D::OnMouseReport,  &D::MouseReportCouldBeOver, &D::MouseReportOver},
+      {State::String,        &D::OnString,       &D::NothingAfterIntroducer, &D::IntroducerAlone},
+      {State::StringEscape,  &D::OnStringEscape, &D::Always,                 &D::EscKey},
+      {State::Utf8,          &D::OnUtf8,         &D::Always,                 &D::UnknownCharacter},
+      {State::Utf8Rest,      &D::OnUtf8Rest,     &D::Never,                  nullptr},
+  });
+  // clang-format on
+  static_assert(
+      [] {
+        for (std::size_t i = 0; i < kRows.size(); ++i) {
+          if (static_cast<std::size_t>(kRows[i].state) != i) {
+            return false;
+          }
+        }
+        return true;
+      }(),
+      "the state rows must be in the order of State");
+  return kRows[static_cast<std::size_t>(state)];
+}
 
 void KeyDecoder::Feed(std::span<const unsigned char> bytes, std::deque<unsigned char>& keys) {
   for (unsigned char byte : bytes) {
-    Byte(byte, keys);
+    (this->*RowOf(state_).onByte)(byte, keys);
   }
 }
 
 bool KeyDecoder::Pending() const {
-  switch (state_) {
-    case State::Escape:
-    case State::EscapeEscape:
-    case State::StringEscape:
-    case State::RxvtDollar:
-    case State::Utf8:
-      return true;
-    case State::Csi:
-    case State::Ss3:
-    case State::String:
-      return sequence_.length == 0;
-    default:
-      return false;
-  }
+  return (this->*RowOf(state_).pending)();
 }
 
 void KeyDecoder::Timeout(std::deque<unsigned char>& keys) {
-  switch (state_) {
-    case State::Escape:
-    case State::StringEscape:
-      keys.push_back(kEscape);
-      break;
-    case State::EscapeEscape:
-      keys.push_back(kEscape);
-      keys.push_back(kEscape);
-      break;
-    case State::RxvtDollar:
-      DeliverSequence('$', keys);
-      break;
-    case State::Utf8:
-      keys.push_back(kUnknownCharacter);
-      state_ = State::Utf8Rest;  // its late bytes belong to this '?'
-      return;
-    case State::Csi:
-    case State::Ss3:
-    case State::String:
-      if (sequence_.length != 0) {
-        return;  // under way: the rest is still to come
-      }
-      DeliverIntroducerAlone(keys);
-      break;
-    default:
-      return;
+  const StateRow& row = RowOf(state_);
+  if ((this->*row.pending)()) {
+    (this->*row.onWait)(keys);
   }
-  Reset();
 }
 
 void KeyDecoder::Reset() {
   state_ = State::Ground;
-  sequence_ = {};
-  utf8Value_ = 0;
-  utf8Remaining_ = 0;
+  parse_ = {};
+  mouse_ = {};
+  utf8_ = {};
 }
 
 void KeyDecoder::Begin(State state, unsigned char introducer, bool alt_prefix) {
   Reset();
   state_ = state;
-  sequence_.introducer = introducer;
-  sequence_.altPrefix = alt_prefix;
+  parse_.sequence.introducer = introducer;
+  parse_.sequence.altPrefix = alt_prefix;
 }
 
-void KeyDecoder::Byte(unsigned char byte, std::deque<unsigned char>& keys) {
-  switch (state_) {
-    case State::Ground:
-      Ground(byte, keys);
-      return;
-    case State::Escape:
-      Escape(byte, keys);
-      return;
-    case State::EscapeEscape:
-      EscapeEscape(byte, keys);
-      return;
-    case State::Csi:
-    case State::Ss3:
-      InSequence(byte, keys);
-      return;
-    case State::RxvtDollar:
-      RxvtDollar(byte, keys);
-      return;
-    case State::LinuxFunction:
-      LinuxFunction(byte, keys);
-      return;
-    case State::Mouse:
-      Mouse(byte, keys);
-      return;
-    case State::String:
-      InString(byte, keys);
-      return;
-    case State::StringEscape:
-      StringEscape(byte, keys);
-      return;
-    case State::Utf8:
-      Utf8(byte, keys);
-      return;
-    case State::Utf8Rest:
-      Utf8Rest(byte, keys);
-      return;
-  }
-}
+// --- On a byte ---
 
-void KeyDecoder::Ground(unsigned char byte, std::deque<unsigned char>& keys) {
+void KeyDecoder::OnGround(unsigned char byte, Keys& keys) {
   if (byte == kEscape) {
     state_ = State::Escape;
   } else if (byte >= 0xC2 && byte <= 0xF4) {
     state_ = State::Utf8;
-    utf8Remaining_ = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
-    utf8Value_ = byte & (byte >= 0xF0 ? 0x07u : byte >= 0xE0 ? 0x0Fu : 0x1Fu);
+    utf8_.remaining = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
+    utf8_.value = byte & (byte >= 0xF0 ? 0x07u : byte >= 0xE0 ? 0x0Fu : 0x1Fu);
   } else if (byte >= 0x80) {
     keys.push_back(kUnknownCharacter);  // no UTF-8 character begins so
   } else {
@@ -174,13 +132,14 @@ void KeyDecoder::Ground(unsigned char byte, std::deque<unsigned char>& keys) {
   }
 }
 
-void KeyDecoder::Escape(unsigned char byte, std::deque<unsigned char>& keys) {
+void KeyDecoder::OnEscape(unsigned char byte, Keys& keys) {
   switch (byte) {
-    case '[':
-      Begin(State::Csi, byte, false);
+    case kEscape:
+      state_ = State::EscapeEscape;
       return;
-    case 'O':
-      Begin(State::Ss3, byte, false);
+    case kCsiIntroducer:
+    case kSs3Introducer:
+      Begin(State::Sequence, byte, false);
       return;
     case ']':  // OSC
     case 'P':  // DCS
@@ -189,230 +148,84 @@ void KeyDecoder::Escape(unsigned char byte, std::deque<unsigned char>& keys) {
     case 'X':  // SOS
       Begin(State::String, byte, false);
       return;
-    case kEscape:
-      state_ = State::EscapeEscape;
-      return;
     default:
       break;
   }
   Reset();
   if (byte >= 0x80) {
-    Ground(byte, keys);  // Alt with a character beyond ASCII: the character
+    OnGround(byte, keys);  // Alt with a character beyond ASCII: the character
+  } else if (IsCtrlLetter(byte)) {
+    DeliverCharacter(static_cast<char32_t>(byte + ('a' - 1)), kAlt | kCtrl, keys);
   } else {
     DeliverCharacter(byte, kAlt, keys);
   }
 }
 
-void KeyDecoder::EscapeEscape(unsigned char byte, std::deque<unsigned char>& keys) {
-  if (byte == '[' || byte == 'O') {
-    Begin(byte == '[' ? State::Csi : State::Ss3, byte, true);
+void KeyDecoder::OnEscapeEscape(unsigned char byte, Keys& keys) {
+  if (byte == kCsiIntroducer || byte == kSs3Introducer) {
+    Begin(State::Sequence, byte, true);
     return;
   }
   keys.push_back(kEscape);  // the first ESC stood alone
-  if (byte != kEscape) {
-    state_ = State::Escape;
-    Escape(byte, keys);
-  }
+  state_ = State::Escape;
+  OnEscape(byte, keys);
 }
 
-// An introducer with nothing after it was a key press: Alt with that key
-// (ESC [ is Alt+[, ESC P is Alt+Shift+P).
-void KeyDecoder::DeliverIntroducerAlone(std::deque<unsigned char>& keys) const {
-  if (sequence_.altPrefix) {
-    keys.push_back(kEscape);
-  }
-  DeliverCharacter(sequence_.introducer, kAlt, keys);
-}
-
-// A control byte, DEL or a byte beyond ASCII cuts a sequence off: it is typed
-// on its own, and whatever of the sequence came is swallowed.
-void KeyDecoder::BreakOff(unsigned char byte, std::deque<unsigned char>& keys) {
-  if (sequence_.length == 0) {
-    DeliverIntroducerAlone(keys);
-  }
-  Reset();
-  Ground(byte, keys);
-}
-
-void KeyDecoder::InSequence(unsigned char byte, std::deque<unsigned char>& keys) {
-  if (byte < 0x20 || byte >= kDeleteByte) {
+void KeyDecoder::OnSequence(unsigned char byte, Keys& keys) {
+  if (!IsSequenceByte(byte)) {
     BreakOff(byte, keys);
     return;
   }
-  Sequence& sequence = sequence_;
-  const bool first = sequence.length == 0;
-  sequence.length = std::min<std::size_t>(sequence.length + 1, 8);
-  if (state_ == State::Csi && first && byte == '[') {
-    state_ = State::LinuxFunction;
+  KeySequence& sequence = parse_.sequence;
+  const bool first = !parse_.begun;
+  parse_.begun = true;
+  const bool marker = (byte >= '<' && byte <= '?') ||
+                      (byte == '[' && sequence.introducer == kCsiIntroducer);  // ESC [ [ A: Linux
+  if (first && marker) {
+    sequence.marker = byte;
   } else if (byte >= '0' && byte <= ';') {
-    sequence.malformed = sequence.malformed || sequence.intermediate != 0;
+    parse_.malformed = parse_.malformed || sequence.intermediate != 0;
     Parameter(byte);
   } else if (byte >= '<' && byte <= '?') {
-    if (first) {
-      sequence.marker = byte;
-    } else {
-      sequence.malformed = true;
-    }
-  } else if (byte < 0x30) {
-    sequence.malformed = sequence.malformed || sequence.intermediate != 0;
-    sequence.intermediate = byte;
-    // rxvt ends a key with $ for Shift; a reply goes on after it.
-    if (byte == '$' && state_ == State::Csi && sequence.count == 1 && sequence.marker == 0 &&
-        !sequence.malformed) {
-      state_ = State::RxvtDollar;
-    }
+    parse_.malformed = true;  // a marker after the first byte
+  } else if (byte >= 0x30 || (byte == '$' && EndsRxvtKey())) {
+    Finish(byte, keys);  // the final byte, or rxvt's $ that ends a key
   } else {
-    Finish(byte, keys);
+    Intermediate(byte);
   }
 }
 
-void KeyDecoder::Parameter(unsigned char byte) {
-  Sequence& sequence = sequence_;
-  if (sequence.count == 0) {
-    sequence.count = 1;
-  }
-  if (byte == ';') {
-    sequence.count = std::min(sequence.count + 1, kParameterLimit + 1);
-    sequence.part = 0;
-  } else if (byte == ':') {
-    sequence.part = std::min(sequence.part + 1, kPartLimit);
-  } else if (sequence.count <= kParameterLimit && sequence.part < kPartLimit) {
-    unsigned& value = sequence.values[sequence.count - 1][sequence.part];
-    value = value > 9'999'999 ? value : value * 10 + (byte - '0');
-  }
-}
-
-void KeyDecoder::Finish(unsigned char final_byte, std::deque<unsigned char>& keys) {
-  if (state_ == State::Csi && final_byte == 'M' && sequence_.length == 1) {
-    state_ = State::Mouse;  // X10 or UTF-8 (1005) mouse report
-    sequence_.mouseLeft = 3;
-    return;
-  }
-  if (!sequence_.malformed && sequence_.marker == 0 && sequence_.intermediate == 0 &&
-      sequence_.count <= kParameterLimit) {
-    DeliverSequence(final_byte, keys);
-  }
-  Reset();
-}
-
-unsigned KeyDecoder::Value(std::size_t parameter, std::size_t part) const {
-  return parameter < sequence_.count && parameter < kParameterLimit
-             ? sequence_.values[parameter][part]
-             : 0;
-}
-
-void KeyDecoder::DeliverSequence(unsigned char final_byte, std::deque<unsigned char>& keys) const {
-  if (Value(1, 1) == kKittyEventRelease) {
-    return;  // a key let go is no key press
-  }
-  const bool csi = state_ != State::Ss3;
-  unsigned modifier = 1;
-  if (csi) {
-    modifier = sequence_.count >= 2 ? Value(1, 0) : 1;
-  } else if (sequence_.count == 1) {
-    modifier = Value(0, 0);  // ESC O 5 P, as old xterms send it
-  } else if (sequence_.count > 1) {
-    return;
-  }
-  const unsigned modifiers = ModifierBits(modifier) | (sequence_.altPrefix ? kAlt : 0);
-
-  if (csi && final_byte == 'u') {  // kitty: CSI code:shifted ; modifiers:event ; text u
-    DeliverCodePoint(Value(0, 0), Value(0, 1), modifiers, keys);
-    return;
-  }
-  if (csi && final_byte == '~' && sequence_.count == 3 && Value(0, 0) == 27) {
-    DeliverCodePoint(Value(2, 0), 0, modifiers, keys);  // xterm: CSI 27 ; modifiers ; code ~
-    return;
-  }
-  if (sequence_.count > 2) {
-    return;
-  }
-  const unsigned number = Value(0, 0);
-  for (const NumberFinal& form : kNumberFinals) {
-    if (csi && form.finalByte == final_byte) {
-      const auto key = std::find_if(kNumberKeys.begin(), kNumberKeys.end(),
-                                    [&](const NumberKey& k) { return k.number == number; });
-      if (key != kNumberKeys.end()) {
-        DeliverNamed(key->key, modifiers | key->implied | form.implied, keys);
-      }
-      return;
-    }
-  }
-  if (csi && number > 1) {
-    return;  // ESC [ 1 ; 5 A has its key number 1, or none
-  }
-  // Unmodified, ESC [ 1 ; 1 R or ESC [ R is the reply to a cursor position query.
-  if (csi && final_byte == 'R' && modifier < 2) {
-    return;
-  }
-  for (const FinalKey& form : kFinalKeys) {
-    if (form.finalByte == final_byte && IntroducedBy(form.after, csi)) {
-      DeliverNamed(form.key, modifiers | form.implied, keys);
-      return;
-    }
-  }
-  for (const FinalCharacter& form : kFinalCharacters) {
-    if (form.finalByte == final_byte && IntroducedBy(form.after, csi)) {
-      DeliverTyped(form.character, keys);
-      return;
-    }
-  }
-}
-
-void KeyDecoder::RxvtDollar(unsigned char byte, std::deque<unsigned char>& keys) {
-  if (byte >= 0x20 && byte < kDeleteByte) {
-    // More of the sequence: a reply, such as CSI 1 $ y. It names no key.
-    state_ = State::Csi;
-    sequence_.malformed = true;
-    InSequence(byte, keys);
-    return;
-  }
-  DeliverSequence('$', keys);
-  Reset();
-  Ground(byte, keys);
-}
-
-void KeyDecoder::LinuxFunction(unsigned char byte, std::deque<unsigned char>& keys) {
-  if (byte < 0x20 || byte >= kDeleteByte) {
+// Three characters: one byte each in X10, a UTF-8 character each in mode
+// 1005. Bytes that read as UTF-8 are taken as mode 1005's while they come in
+// time; once the three bytes of X10 are there, a byte that cannot go on as
+// mode 1005 is the next key, and the short wait running out ends the report.
+void KeyDecoder::OnMouseReport(unsigned char byte, Keys& keys) {
+  MouseReport& report = mouse_;
+  const bool goes_on_as_utf8 =
+      report.utf8 && (report.inCharacter ? IsContinuation(byte) : BeginsMouseCharacter(byte));
+  if (report.bytes >= kMouseCharacters && !goes_on_as_utf8) {
     Reset();
-    Ground(byte, keys);
+    OnGround(byte, keys);
     return;
   }
-  if (byte >= 'A' && byte <= 'E') {
-    const auto key = static_cast<PcKey>(static_cast<int>(PcKey::F1) + (byte - 'A'));
-    DeliverNamed(key, sequence_.altPrefix ? kAlt : 0, keys);
+  ++report.bytes;
+  if (!goes_on_as_utf8) {
+    report.utf8 = false;
+  } else if (report.inCharacter || !IsMouseLeadByte(byte)) {
+    report.inCharacter = false;
+    ++report.characters;
+  } else {
+    report.inCharacter = true;
   }
-  Reset();
-}
-
-// Three characters, each one byte (X10) or, from 128 on, two bytes of UTF-8
-// (mode 1005). A byte that cannot go on a UTF-8 character is X10's own.
-void KeyDecoder::Mouse(unsigned char byte, std::deque<unsigned char>& keys) {
-  Sequence& sequence = sequence_;
-  if (sequence.mouseWide) {
-    sequence.mouseWide = false;
-    if (IsContinuation(byte)) {
-      if (sequence.mouseLeft == 0) {
-        Reset();
-      }
-      return;
-    }
-    if (sequence.mouseLeft == 0) {
-      Reset();  // the report is over: this byte is typed
-      Ground(byte, keys);
-      return;
-    }
-  }
-  --sequence.mouseLeft;
-  sequence.mouseWide = byte >= 0xC2 && byte <= 0xDF;
-  if (sequence.mouseLeft == 0 && !sequence.mouseWide) {
+  const int count = report.utf8 ? report.characters : report.bytes;
+  if (count == kMouseCharacters) {
     Reset();
   }
 }
 
-void KeyDecoder::InString(unsigned char byte, std::deque<unsigned char>& keys) {
+void KeyDecoder::OnString(unsigned char byte, Keys& keys) {
   const bool control = byte < 0x20 || byte == kDeleteByte;
-  if (sequence_.length == 0 && (control || byte >= 0x80)) {
+  if (!parse_.begun && (control || byte >= 0x80)) {
     BreakOff(byte, keys);  // ESC P and then ESC: Alt+P was a key press
     return;
   }
@@ -421,41 +234,160 @@ void KeyDecoder::InString(unsigned char byte, std::deque<unsigned char>& keys) {
   } else if (byte == kBell || byte == kCancel || byte == kSubstitute) {
     Reset();  // its end, or cancelled
   } else {
-    sequence_.length = std::min<std::size_t>(sequence_.length + 1, 8);
+    parse_.begun = true;
   }
 }
 
-void KeyDecoder::StringEscape(unsigned char byte, std::deque<unsigned char>& keys) {
+void KeyDecoder::OnStringEscape(unsigned char byte, Keys& keys) {
   Reset();
   if (byte != '\\') {
     // An ESC that is no ST ends the string and begins what follows.
     state_ = State::Escape;
-    Escape(byte, keys);
+    OnEscape(byte, keys);
   }
 }
 
-void KeyDecoder::Utf8(unsigned char byte, std::deque<unsigned char>& keys) {
+void KeyDecoder::OnUtf8(unsigned char byte, Keys& keys) {
   if (!IsContinuation(byte)) {
     keys.push_back(kUnknownCharacter);  // a broken character, then this byte anew
     Reset();
-    Ground(byte, keys);
+    OnGround(byte, keys);
     return;
   }
-  utf8Value_ = (utf8Value_ << 6) | (byte & 0x3Fu);
-  if (--utf8Remaining_ == 0) {
-    keys.push_back(utf8Value_ >= 0xA0 && utf8Value_ <= 0xFF ? static_cast<unsigned char>(utf8Value_)
-                                                            : kUnknownCharacter);
+  utf8_.value = (utf8_.value << 6) | (byte & 0x3Fu);
+  if (--utf8_.remaining == 0) {
+    keys.push_back(utf8_.value >= 0xA0 && utf8_.value <= 0xFF
+                       ? static_cast<unsigned char>(utf8_.value)
+                       : kUnknownCharacter);
     Reset();
   }
 }
 
-void KeyDecoder::Utf8Rest(unsigned char byte, std::deque<unsigned char>& keys) {
+void KeyDecoder::OnUtf8Rest(unsigned char byte, Keys& keys) {
   if (!IsContinuation(byte)) {
     Reset();
-    Ground(byte, keys);
-  } else if (--utf8Remaining_ == 0) {
+    OnGround(byte, keys);
+  } else if (--utf8_.remaining == 0) {
     Reset();
   }
+}
+
+// --- Pending ---
+
+bool KeyDecoder::Never() const {
+  return false;
+}
+
+bool KeyDecoder::Always() const {
+  return true;
+}
+
+bool KeyDecoder::NothingAfterIntroducer() const {
+  return !parse_.begun;
+}
+
+bool KeyDecoder::MouseReportCouldBeOver() const {
+  return mouse_.bytes >= kMouseCharacters;
+}
+
+// --- When the short wait runs out ---
+
+void KeyDecoder::EscKey(Keys& keys) {
+  keys.push_back(kEscape);
+  Reset();
+}
+
+void KeyDecoder::TwoEscKeys(Keys& keys) {
+  keys.push_back(kEscape);
+  keys.push_back(kEscape);
+  Reset();
+}
+
+// An introducer with nothing after it was a key press: Alt with that key
+// (ESC [ is Alt+[, ESC P is Alt+Shift+P).
+void KeyDecoder::IntroducerAlone(Keys& keys) {
+  if (parse_.sequence.altPrefix) {
+    keys.push_back(kEscape);
+  }
+  DeliverCharacter(parse_.sequence.introducer, kAlt, keys);
+  Reset();
+}
+
+void KeyDecoder::MouseReportOver(Keys& /*keys*/) {
+  Reset();
+}
+
+void KeyDecoder::UnknownCharacter(Keys& keys) {
+  keys.push_back(kUnknownCharacter);
+  state_ = State::Utf8Rest;  // its late bytes belong to this '?'
+}
+
+// --- The parts of a sequence ---
+
+void KeyDecoder::Parameter(unsigned char byte) {
+  KeySequence& sequence = parse_.sequence;
+  if (sequence.count == 0) {
+    sequence.count = 1;
+  }
+  if (byte == ';') {
+    sequence.count = std::min(sequence.count + 1, KeySequence::kParameterLimit + 1);
+    parse_.part = 0;
+  } else if (byte == ':') {
+    parse_.part = std::min(parse_.part + 1, KeySequence::kPartLimit);
+  } else if (sequence.count <= KeySequence::kParameterLimit &&
+             parse_.part < KeySequence::kPartLimit) {
+    unsigned& value = sequence.values[sequence.count - 1][parse_.part];
+    value = value > kValueLimit ? value : value * 10 + (byte - '0');
+  }
+}
+
+void KeyDecoder::Intermediate(unsigned char byte) {
+  KeySequence& sequence = parse_.sequence;
+  parse_.malformed = parse_.malformed || sequence.intermediate != 0;
+  sequence.intermediate = byte;
+}
+
+// rxvt ends a key with $ for Shift, complete as it stands: a $ after one of
+// its key numbers alone is a final byte. No reply has that form; after
+// anything else, the $ is an intermediate byte (CSI ? 2004 ; 2 $ y).
+bool KeyDecoder::EndsRxvtKey() const {
+  const KeySequence& sequence = parse_.sequence;
+  if (sequence.introducer != kCsiIntroducer || sequence.marker != 0 || sequence.intermediate != 0 ||
+      sequence.count != 1 || parse_.malformed) {
+    return false;
+  }
+  const NumberKey* key = FindNumberKey(sequence.Value(0));
+  return key != nullptr && key->rxvt;
+}
+
+void KeyDecoder::Finish(unsigned char final_byte, Keys& keys) {
+  KeySequence& sequence = parse_.sequence;
+  sequence.finalByte = final_byte;
+  // ESC [ M with nothing between: the raw characters of an X10 or mode-1005
+  // mouse report follow.
+  const bool mouse_report = sequence.introducer == kCsiIntroducer && final_byte == 'M' &&
+                            sequence.count == 0 && sequence.marker == 0 &&
+                            sequence.intermediate == 0;
+  if (mouse_report) {
+    Reset();
+    state_ = State::MouseReport;
+    return;
+  }
+  if (!parse_.malformed) {
+    DeliverKeySequence(sequence, keys);
+  }
+  Reset();
+}
+
+// A control byte, DEL or a byte beyond ASCII cuts a sequence off: it is typed
+// on its own, and whatever of the sequence came is swallowed.
+void KeyDecoder::BreakOff(unsigned char byte, Keys& keys) {
+  if (parse_.begun) {
+    Reset();
+  } else {
+    IntroducerAlone(keys);
+  }
+  OnGround(byte, keys);
 }
 
 }  // namespace kocka

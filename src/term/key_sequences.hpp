@@ -3,12 +3,13 @@
 // each final byte and key number names, and the codes of the kitty keyboard
 // protocol's keypad.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
 
 #include "console/key_codes.hpp"
-#include "term/pc_key_delivery.hpp"
+#include "term/key_terminal_codes.hpp"
 #include "term/pc_scan_codes.hpp"
 
 namespace kocka {
@@ -88,48 +89,58 @@ inline constexpr auto kFinalCharacters = std::to_array<FinalCharacter>({
 });
 // clang-format on
 
-// Keys named by the number of ESC [ n ~. rxvt ends the same numbers with $
-// for Shift, ^ for Ctrl and @ for both, and sends Shift+F3..F10 as 25..34,
-// which xterm uses for F13..F20.
+// Keys named by the number of ESC [ n ~. rxvt ends its numbers with $ for
+// Shift, ^ for Ctrl and @ for both, and sends Shift+F3..F10 as 25..34,
+// which xterm uses for F13..F20. A $ after a number of rxvt's ends the key
+// at once; after another number it goes on to a reply's final byte.
 struct NumberKey {
   unsigned number;
   PcKey key;
   unsigned implied;
+  bool rxvt;  // rxvt sends the number
 };
 
 // clang-format off
 inline constexpr auto kNumberKeys = std::to_array<NumberKey>({
-    // number key              implied
-    {1,       PcKey::Home,     0},
-    {2,       PcKey::Insert,   0},
-    {3,       PcKey::Delete,   0},
-    {4,       PcKey::End,      0},
-    {5,       PcKey::PageUp,   0},
-    {6,       PcKey::PageDown, 0},
-    {7,       PcKey::Home,     0},
-    {8,       PcKey::End,      0},
-    {11,      PcKey::F1,       0},
-    {12,      PcKey::F2,       0},
-    {13,      PcKey::F3,       0},
-    {14,      PcKey::F4,       0},
-    {15,      PcKey::F5,       0},
-    {17,      PcKey::F6,       0},
-    {18,      PcKey::F7,       0},
-    {19,      PcKey::F8,       0},
-    {20,      PcKey::F9,       0},
-    {21,      PcKey::F10,      0},
-    {23,      PcKey::F11,      0},
-    {24,      PcKey::F12,      0},
-    {25,      PcKey::F3,       kShift},
-    {26,      PcKey::F4,       kShift},
-    {28,      PcKey::F5,       kShift},
-    {29,      PcKey::F6,       kShift},
-    {31,      PcKey::F7,       kShift},
-    {32,      PcKey::F8,       kShift},
-    {33,      PcKey::F9,       kShift},
-    {34,      PcKey::F10,      kShift},
+    // number key              implied  rxvt
+    {1,       PcKey::Home,     0,       false},  // VT220 Home and End: rxvt's are 7, 8
+    {2,       PcKey::Insert,   0,       true},
+    {3,       PcKey::Delete,   0,       true},
+    {4,       PcKey::End,      0,       false},
+    {5,       PcKey::PageUp,   0,       true},
+    {6,       PcKey::PageDown, 0,       true},
+    {7,       PcKey::Home,     0,       true},
+    {8,       PcKey::End,      0,       true},
+    {11,      PcKey::F1,       0,       true},
+    {12,      PcKey::F2,       0,       true},
+    {13,      PcKey::F3,       0,       true},
+    {14,      PcKey::F4,       0,       true},
+    {15,      PcKey::F5,       0,       true},
+    {17,      PcKey::F6,       0,       true},
+    {18,      PcKey::F7,       0,       true},
+    {19,      PcKey::F8,       0,       true},
+    {20,      PcKey::F9,       0,       true},
+    {21,      PcKey::F10,      0,       true},
+    {23,      PcKey::F11,      0,       true},
+    {24,      PcKey::F12,      0,       true},
+    {25,      PcKey::F3,       kShift,  true},
+    {26,      PcKey::F4,       kShift,  true},
+    {28,      PcKey::F5,       kShift,  true},
+    {29,      PcKey::F6,       kShift,  true},
+    {31,      PcKey::F7,       kShift,  true},
+    {32,      PcKey::F8,       kShift,  true},
+    {33,      PcKey::F9,       kShift,  true},
+    {34,      PcKey::F10,      kShift,  true},
+    {57427,   PcKey::Centre,   0,       false},  // kitty's keypad centre, also CSI 57427 u
 });
 // clang-format on
+
+// The row of a key number, or null.
+constexpr const NumberKey* FindNumberKey(unsigned number) {
+  const auto* key = std::find_if(kNumberKeys.begin(), kNumberKeys.end(),
+                                 [number](const NumberKey& k) { return k.number == number; });
+  return key != kNumberKeys.end() ? key : nullptr;
+}
 
 struct NumberFinal {
   unsigned char finalByte;

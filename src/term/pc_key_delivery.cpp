@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "console/key_codes.hpp"
+#include "term/key_terminal_codes.hpp"
 
 namespace kocka {
 

@@ -1,7 +1,8 @@
 #pragma once
 // What a PC keyboard delivers for a key press that a terminal has named: its
 // character, or 0 and its scan code, with as many of the modifiers held as
-// the PC has codes for.
+// the PC has codes for. The modifiers are the bits terminals send
+// (term/key_terminal_codes.hpp).
 
 #include <deque>
 
@@ -9,14 +10,6 @@
 
 namespace kocka {
 
-// Modifier bits as terminals count them: a modifier parameter is 1 + their sum.
-inline constexpr unsigned kShift = 1;
-inline constexpr unsigned kAlt = 2;
-inline constexpr unsigned kCtrl = 4;
-inline constexpr unsigned kCapsLock = 64;  // kitty's
-
-// The byte most terminals send for Backspace.
-inline constexpr unsigned char kDeleteByte = 127;
 // What the PC shows for a character it does not have.
 inline constexpr unsigned char kUnknownCharacter = '?';
 

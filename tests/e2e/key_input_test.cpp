@@ -1,6 +1,7 @@
 // Keys as a terminal sends them: escape sequences whole or split across
-// writes, keys the main menu ignores, reports that are no keys, a lone ESC,
-// and ESC leaving a game in every key protocol.
+// writes, keys the main menu ignores, reports that are no keys, a key typed
+// right behind a sequence, a lone ESC, and ESC leaving a game in every key
+// protocol.
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,14 @@ INSTANTIATE_TEST_SUITE_P(
         IgnoredKey{"CtrlRight", {"\x1b[1;5C"}}, IgnoredKey{"F1", {"\x1bOP"}},
         IgnoredKey{"F12", {"\x1b[24~"}}, IgnoredKey{"AltQ", {"\x1bq"}},
         IgnoredKey{"MetaUp", {"\x1b[1;9A"}}, IgnoredKey{"RxvtShiftUp", {"\x1b[a"}},
+        // Other forms of such keys: the modifier first, SS3 with parameters,
+        // rxvt's Shift+Home, Alt+Ctrl+Q, kitty's keypad centre by number,
+        // mintty's Ctrl+2, st's Insert.
+        IgnoredKey{"CtrlUpModifierFirst", {"\x1b[5A"}},
+        IgnoredKey{"CtrlUpSs3WithParameters", {"\x1bO1;5A"}},
+        IgnoredKey{"RxvtShiftHome", {"\x1b[7$"}}, IgnoredKey{"AltCtrlQ", {"\x1b\x11"}},
+        IgnoredKey{"KittyKeypadBeginByNumber", {"\x1b[57427~"}},
+        IgnoredKey{"MinttyCtrl2", {"\x1b[1;5r"}}, IgnoredKey{"StInsert", {"\x1b[4h"}},
         // The same, the bytes arriving in several writes. A split inside
         // the parameters waits for the rest however late it comes; splits
         // right after ESC or ESC [ race the short wait, and the decoder's
@@ -68,6 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
         IgnoredKey{"MouseSgrClick", {"\x1b[<0;78;15M\x1b[<0;78;15m"}},
         IgnoredKey{"MouseUrxvtClick", {"\x1b[32;78;15M"}},
         IgnoredKey{"MouseUtf8Click", {"\x1b[M \xc2\x80n"}},
+        // An X10 click at column 162, row 128, whose bytes read as UTF-8.
+        IgnoredKey{"MouseX10ClickInAWideWindow", {"\x1b[M \xc2\xa0"}},
         IgnoredKey{"FocusReports", {"\x1b[I\x1b[O"}},
         IgnoredKey{"CursorPositionReply", {"\x1b[13;45R"}},
         IgnoredKey{"OscTitleReply", {"\x1b]lno solo\x1b\\"}},
@@ -80,6 +91,28 @@ INSTANTIATE_TEST_SUITE_P(
         IgnoredKey{"CtrlC", {"\x03"}}, IgnoredKey{"CtrlZ", {"\x1a"}},
         IgnoredKey{"ByteZero", {std::string(1, '\0')}}),
     CaseName{});
+
+// A key typed right behind a sequence that is complete as it stands, in the
+// same write, is a key of its own: o shows the controls.
+struct TypedAhead {
+  std::string name;
+  std::string bytes;  // a sequence, then o
+
+  friend void PrintTo(const TypedAhead& typed, std::ostream* out) { *out << typed.name; }
+};
+
+class KeyTypedAhead : public GameAtMainMenuWith<TypedAhead> {};
+
+TEST_P(KeyTypedAhead, IsAKeyOfItsOwn) {
+  EXPECT_TRUE(Press(GetParam().bytes, kControlsScreen));
+}
+
+INSTANTIATE_TEST_SUITE_P(MainMenu, KeyTypedAhead,
+                         ::testing::Values(TypedAhead{"RxvtShiftHome", "\x1b[7$o"},
+                                           TypedAhead{"MouseX10Click", "\x1b[M #-o"},
+                                           TypedAhead{"Ss3WithParameters", "\x1bO1;5Ao"},
+                                           TypedAhead{"MinttyCtrlDigit", "\x1b[1;5ro"}),
+                         CaseName{});
 
 using InAGame = GameAtMainMenu;
 
@@ -122,7 +155,9 @@ INSTANTIATE_TEST_SUITE_P(
     EveryKeyboardMode, EscInAGame,
     ::testing::Values(EscForm{"Plain", "\x1b"}, EscForm{"AfterAMouseReport", "\x1b[M #-\x1b"},
                       EscForm{"AfterAnOscReply", "\x1b]11;rgb:0000/0000/0000\x1b\\\x1b"},
-                      EscForm{"Kitty", "\x1b[27u"}, EscForm{"KittyPressEvent", "\x1b[27;1:1u"},
+                      EscForm{"AfterAWideWindowMouseReport", "\x1b[M \xc2\xa0\x1b"},
+                      EscForm{"MinttyApplicationEscape", "\x1bO["}, EscForm{"Kitty", "\x1b[27u"},
+                      EscForm{"KittyPressEvent", "\x1b[27;1:1u"},
                       EscForm{"KittyCtrlBracket", "\x1b[91;5u"},
                       EscForm{"XtermModifyOtherKeys", "\x1b[27;5;27~"}),
     CaseName{});

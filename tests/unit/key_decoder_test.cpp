@@ -75,6 +75,22 @@ TEST_P(KeyPress, LeavesNothingOverForTheNextKey) {
   EXPECT_FALSE(decoder.Pending());
 }
 
+// A key typed ahead, in the same read, is a key of its own: nothing of a
+// sequence that is complete as it stands swallows it. (Where the bytes alone
+// still wait for more, a key right behind them would join them: ESC q is
+// Alt+q. The short-wait cases below take those.)
+TEST_P(KeyPress, LeavesAKeyTypedAheadInTheSameReadItsOwn) {
+  KeyDecoder alone;
+  std::deque<unsigned char> ignored;
+  alone.Feed(AsBytes(GetParam().bytes), ignored);
+  if (alone.Pending()) {
+    return;
+  }
+  Keys expected = GetParam().keys;
+  expected.push_back('q');
+  EXPECT_EQ(Decode({GetParam().bytes + "q"}), expected);
+}
+
 // The key table, each key in every form the table names.
 INSTANTIATE_TEST_SUITE_P(
     KeyTable, KeyPress,
@@ -390,6 +406,116 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"SequenceCutByEnter", "\x1b[12\r", {13}}),
     CaseName);
 
+// The other forms terminals send for the same keys.
+INSTANTIATE_TEST_SUITE_P(
+    OtherForms, KeyPress,
+    ::testing::Values(
+        // The modifier as the first parameter: xterm with modifyCursorKeys 0, tmux.
+        KeyCase{"CtrlUpModifierFirst", "\x1b[5A", {0, 141}},
+        KeyCase{"CtrlDownModifierFirst", "\x1b[5B", {0, 145}},
+        KeyCase{"CtrlRightModifierFirst", "\x1b[5C", {0, 116}},
+        KeyCase{"CtrlLeftModifierFirst", "\x1b[5D", {0, 115}},
+        KeyCase{"ShiftLeftModifierFirstIsLeft", "\x1b[2D", {0, 75}},
+        KeyCase{"AltHomeModifierFirst", "\x1b[3H", {0, 151}},
+        KeyCase{"CtrlF1ModifierFirst", "\x1b[5P", {0, 94}},
+        KeyCase{"CtrlF3ModifierFirst", "\x1b[5R", {0, 96}},
+        // SS3 with parameters: older xterms, termwiz.
+        KeyCase{"CtrlLeftSs3", "\x1bO1;5D", {0, 115}}, KeyCase{"AltF1Ss3", "\x1bO1;3P", {0, 104}},
+        KeyCase{"ShiftUpSs3IsUp", "\x1bO1;2A", {0, 72}},
+        KeyCase{"CtrlUpSs3", "\x1bO1;5A", {0, 141}}, KeyCase{"AltEndSs3", "\x1bO1;3F", {0, 159}},
+        KeyCase{"CtrlF3Ss3", "\x1bO1;5R", {0, 96}}, KeyCase{"Ss3KeyNumberNotOne", "\x1bO2;5A", {}},
+        // rxvt's n $ is complete as it stands: what follows is a new key.
+        KeyCase{"RxvtShiftHomeThenY", "\x1b[7$y", {0, 71, 'y'}},
+        KeyCase{"RxvtShiftHomeThenEnter", "\x1b[7$\r", {0, 71, 13}},
+        KeyCase{"RxvtShiftDeleteThenUp", "\x1b[3$\x1b[A", {0, 83, 0, 72}},
+        KeyCase{"RxvtShiftF12ThenDollar", "\x1b[24$$", {0, 136, '$'}},
+        // The kitty table's second form of the keypad centre.
+        KeyCase{"KittyKeypadBeginByNumber", "\x1b[57427~", {0, 76}},
+        KeyCase{"KittyKeypadCtrlBeginByNumber", "\x1b[57427;5~", {0, 76}},
+        // mintty's ESC in its application escape mode.
+        KeyCase{"MinttyEsc", "\x1bO[", {27}}, KeyCase{"MinttyAltEscIsEsc", "\x1b\x1bO[", {27}},
+        KeyCase{"MinttyEscThenKey", "\x1bO[n", {27, 'n'}},
+        // st's Insert outside application keypad mode.
+        KeyCase{"StInsert", "\x1b[4h", {0, 82}}, KeyCase{"StAltInsert", "\x1b\x1b[4h", {0, 162}},
+        KeyCase{"OtherModeNumberIsNoKey", "\x1b[3h", {}},
+        KeyCase{"NumberKeyWithThreeParametersIsNoKey", "\x1b[2;5;1~", {}},
+        // ESC before a control byte that is no key of its own: Alt with that
+        // letter, as the PC has Alt before Ctrl (every letter below).
+        KeyCase{"AltCtrlHIsBackspace", "\x1b\b", {8}},
+        KeyCase{"AltCtrlClosingBracketIsCtrlBracket", "\x1b\x1d", {0x1D}},
+        KeyCase{"AltCtrlUnderscoreIsCtrlUnderscore", "\x1b\x1f", {0x1F}},
+        KeyCase{"EscThenAltCtrlX", "\x1b\x1b\x18", {27, 0, 45}}),
+    CaseName);
+
+// Alt+Ctrl with each letter as ESC and the control byte, which kitty, tmux,
+// termwiz and crossterm send: the PC's Alt with the letter, as kitty's
+// CSI letter ; 7 u gives. Ctrl+H, I and M are the bytes of Backspace,
+// Tab and Enter, keys of their own: Alt with them is the key.
+std::vector<KeyCase> AltCtrlLetterCases() {
+  const std::string rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  const int first[] = {16, 30, 44};
+  std::vector<KeyCase> cases;
+  for (std::size_t row = 0; row < std::size(rows); ++row) {
+    for (std::size_t i = 0; i < rows[row].size(); ++i) {
+      const char letter = rows[row][i];
+      if (letter == 'h' || letter == 'i' || letter == 'm') {
+        continue;
+      }
+      const std::string name = std::string("AltCtrl") + static_cast<char>(letter - 'a' + 'A');
+      const Keys expected{0, first[row] + static_cast<int>(i)};
+      cases.push_back({name, std::string("\x1b") + static_cast<char>(letter & 0x1F), expected});
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(AltCtrlLetters, KeyPress, ::testing::ValuesIn(AltCtrlLetterCases()),
+                         CaseName);
+
+// mintty's digits with Ctrl, CSI 1 ; 5 p..y, and with Ctrl+Alt, CSI 1 ; 7 p..y:
+// Ctrl+2 is the PC's Ctrl-2, Ctrl+6 is 30, Ctrl drops from the other digits;
+// Ctrl+Alt is Alt.
+std::vector<KeyCase> MinttyDigitCases() {
+  std::vector<KeyCase> cases;
+  for (int digit = 0; digit <= 9; ++digit) {
+    const std::string final_byte(1, static_cast<char>('p' + digit));
+    const std::string number = std::to_string(digit);
+    const Keys ctrl = digit == 2 ? Keys{0, 3} : digit == 6 ? Keys{30} : Keys{'0' + digit};
+    cases.push_back({"MinttyCtrl" + number, "\x1b[1;5" + final_byte, ctrl});
+    cases.push_back(
+        {"MinttyCtrlAlt" + number, "\x1b[1;7" + final_byte, {0, digit == 0 ? 129 : 119 + digit}});
+  }
+  cases.push_back({"MinttyCtrlAltShift1", "\x1b[1;8q", {0, 120}});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(MinttyDigits, KeyPress, ::testing::ValuesIn(MinttyDigitCases()), CaseName);
+
+// Malformed and rare input: still one key press, one delivery.
+INSTANTIATE_TEST_SUITE_P(
+    OneKeyOneDelivery, KeyPress,
+    ::testing::Values(KeyCase{"LastPlaneFirstCharacter", "\xf4\x80\x80\x80", {'?'}},
+                      KeyCase{"LastPlaneLastCharacter", "\xf4\x8f\xbf\xbf", {'?'}},
+                      KeyCase{"BeyondTheLastPlane", "\xf4\x90\x80\x80", {'?'}},
+                      KeyCase{"FirstAfterTheLeadBytes", "\xf5\x80", {'?', '?'}},
+                      KeyCase{"LeadByteAfterALeadByte", "\xc3\xc3\xa1", {'?', 0xE1}},
+                      KeyCase{"LeadByteInAFourByteCharacter", "\xf0\x9f\xc3\xa1", {'?', 0xE1}},
+                      KeyCase{"LinuxFunctionCutByEnter", "\x1b[[\r", {13}},
+                      KeyCase{"LinuxFunctionCutByAKey", "\x1b[[\x1b[B", {0, 80}},
+                      KeyCase{"KittyLowSurrogateIsNoKey", "\x1b[57343u", {}},
+                      KeyCase{"KittyHighSurrogateIsNoKey", "\x1b[55296u", {}},
+                      KeyCase{"KittyAfterTheSurrogates", "\x1b[57344u", {}},
+                      KeyCase{"KittyBeforeTheSurrogates", "\x1b[55295u", {'?'}},
+                      // A mouse report in mode 1005 at the last column it reaches, and an
+                      // X10 report from a window of 162 columns or more whose bytes read
+                      // as UTF-8.
+                      KeyCase{"MouseUtf8ClickAtColumn2015", "\x1b[M \xdf\xbf!", {}},
+                      KeyCase{"MouseUtf8ClickAtColumn95", "\x1b[M \x7f\xc2\x80", {}},
+                      KeyCase{"MouseX10ClickAtColumn162", "\x1b[M \xc2\xa0", {}},
+                      KeyCase{"MouseX10ClickAtColumn162ThenAKey", "\x1b[M \xc2\xa0\x1b[A", {0, 72}},
+                      KeyCase{"MouseX10LastByteIsNoLeadThenAKey", "\x1b[M \xc2\x41\r", {13}}),
+    CaseName);
+
 // The short wait as an explicit event: reads in turn, kWait where nothing
 // more comes within it.
 const std::string kWait = "(the short wait runs out)";
@@ -435,7 +561,7 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"UnfinishedSequenceCutByTheNextKey", {"\x1b[19", "\x1b[1;5C"}, {0, 116}},
         SplitCase{"TwoEscKeys", {"\x1b\x1b", kWait}, {27, 27}},
         SplitCase{"EscEscThenBracketAlone", {"\x1b\x1b[", kWait}, {27, '['}},
-        SplitCase{"RxvtShiftAlone", {"\x1b[7$", kWait}, {0, 71}},
+        SplitCase{"RxvtShiftAlone", {"\x1b[7$"}, {0, 71}},
         SplitCase{"RxvtShiftThenNextKey", {"\x1b[7$", "\x1b[A"}, {0, 71, 0, 72}},
         SplitCase{"OscIntroducerAlone", {"\x1b]", kWait}, {']'}},
         SplitCase{"DcsIntroducerAlone", {"\x1bP", kWait}, {0, 25}},
@@ -445,7 +571,15 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"CharacterInTime", {"\xc3", "\xa1"}, {0xE1}},
         SplitCase{"CharacterCutByTheWait", {"\xc3", kWait, "\xa1", "q"}, {'?', 'q'}},
         SplitCase{"MouseReportSplit", {"\x1b[M", " #", "-q"}, {'q'}},
-        SplitCase{"LinuxFunctionSplit", {"\x1b[[", "A"}, {0, 59}}),
+        SplitCase{"LinuxFunctionSplit", {"\x1b[[", "A"}, {0, 59}},
+        // An X10 report is over once it has its three bytes and nothing more
+        // comes in time; the rest of a mode-1005 report comes in time.
+        SplitCase{"MouseX10AtColumn162ThenAKey", {"\x1b[M \xc2\xa0", kWait, "q"}, {'q'}},
+        SplitCase{
+            "MouseX10AtColumn162ThenALeadByte", {"\x1b[M \xc2\xa0", kWait, "\xc3\xa1"}, {0xE1}},
+        SplitCase{"MouseUtf8InTwoReads", {"\x1b[M \xc2\x80", "\xc3\x8f", "q"}, {'q'}},
+        SplitCase{"MouseUtf8ContinuationInTime", {"\x1b[M !\xc2", "\x80", "q"}, {'q'}},
+        SplitCase{"MinttyEscSplit", {"\x1bO", "["}, {27}}),
     CaseName);
 
 // A sequence under way when the short wait runs out stays under way: its
@@ -474,6 +608,20 @@ TEST(KeyDecoderWait, SequenceUnderWayOutlastsTheWait) {
   EXPECT_TRUE(decoder.Pending());
   decoder.Timeout(keys);
   EXPECT_EQ(AsKeys(keys), (Keys{27})) << "ESC leaves even a string never ended";
+}
+
+// An intermediate byte is as much under way as a parameter: after ESC [ $
+// and a pause, the next byte is the sequence's final one, no key.
+TEST(KeyDecoderWait, IntermediateUnderWayOutlastsTheWait) {
+  KeyDecoder decoder;
+  std::deque<unsigned char> keys;
+  decoder.Feed(AsBytes("\x1b[$"), keys);
+  EXPECT_FALSE(decoder.Pending());
+  decoder.Timeout(keys);
+  decoder.Feed(AsBytes("a"), keys);
+  EXPECT_EQ(AsKeys(keys), Keys{});
+  decoder.Feed(AsBytes("q"), keys);
+  EXPECT_EQ(AsKeys(keys), (Keys{'q'}));
 }
 
 }  // namespace
