@@ -1,6 +1,8 @@
 #include "save/file_system.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -128,6 +130,47 @@ int PosixFileSystem::SyncDirectory() {
   }
   const int closed = Close(directory);
   return synced != 0 ? synced : closed;
+}
+
+int PosixFileSystem::ListNames(std::vector<std::string>& names) {
+  names.clear();
+  DIR* directory = opendir(".");
+  if (directory == nullptr) {
+    return errno;
+  }
+  int error = 0;
+  while (true) {
+    errno = 0;  // readdir leaves it alone at the end
+    const dirent* entry = readdir(directory);
+    if (entry == nullptr) {
+      error = errno;
+      break;
+    }
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") {
+      names.emplace_back(name);
+    }
+  }
+  closedir(directory);
+  return error;
+}
+
+int PosixFileSystem::LockDirectory(LockKind kind, Handle& handle) {
+  if (const int opened = OpenExisting(".", O_RDONLY | O_DIRECTORY, handle)) {
+    return opened;
+  }
+  const int operation = kind == LockKind::Exclusive ? LOCK_EX : LOCK_SH;
+  if (Retried([&] { return flock(handle, operation); }) != 0) {
+    const int error = errno;
+    close(handle);
+    handle = -1;
+    return error;
+  }
+  return 0;
+}
+
+int PosixFileSystem::Unlock(Handle handle) {
+  return Close(handle);
 }
 
 }  // namespace kocka
