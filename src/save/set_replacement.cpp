@@ -347,8 +347,8 @@ void MoveIn(FileSystem& files, const SetNames& set, const Staging& staging) {
 // refused any other), has them rewritten in place.
 bool RewritesInPlace(const RefusedCreate& refused, const Targets& targets) {
   const bool refusesNewFiles = refused.error == EACCES || refused.error == EPERM;
-  const bool wholeSet = std::ranges::all_of(
-      targets, [](const FileSystem::Target& target) { return target.exists; });
+  const bool wholeSet =
+      std::ranges::all_of(targets, [](const FileSystem::Target& target) { return target.exists; });
   return refused.file == 0 && refusesNewFiles && wholeSet;
 }
 

@@ -32,11 +32,11 @@ namespace {
 
 using testing::ChildEnd;
 using testing::CurrentDirectoryScope;
-using testing::LoadsAs;
 using testing::ExitStatusOf;
 using testing::FailingFileSystem;
 using testing::FileCall;
 using testing::HomeCube;
+using testing::LoadsAs;
 using testing::OpenDescriptors;
 using testing::RefusableUser;
 using testing::RunInChildrenAtOnce;
@@ -113,15 +113,22 @@ TEST_F(PositionFilesOnDisk, FailedStepLeavesTheOldSetByteForByteOrTheNewOne) {
   // 1 puts the marker in place (the commit point), directory sync 1 makes it
   // hold, renames 2 to 8 move the new files in, directory sync 2 and the
   // marker's removal end it.
-  std::vector<Case> cases{
-      {FileCall::Examine, 7, false},         {FileCall::Examine, 8, false},
-      {FileCall::CreateTemporary, 1, false}, {FileCall::CreateTemporary, 8, false},
-      {FileCall::SetMode, 4, false},         {FileCall::Write, 1, false},
-      {FileCall::Write, 25, false},          {FileCall::Write, 26, false},
-      {FileCall::Sync, 7, false},            {FileCall::Sync, 8, false},
-      {FileCall::Close, 2, false},           {FileCall::Close, 8, false},
-      {FileCall::Rename, 1, false},          {FileCall::SyncDirectory, 1, true},
-      {FileCall::SyncDirectory, 2, true},    {FileCall::Remove, 1, true}};
+  std::vector<Case> cases{{FileCall::Examine, 7, false},
+                          {FileCall::Examine, 8, false},
+                          {FileCall::CreateTemporary, 1, false},
+                          {FileCall::CreateTemporary, 8, false},
+                          {FileCall::SetMode, 4, false},
+                          {FileCall::Write, 1, false},
+                          {FileCall::Write, 25, false},
+                          {FileCall::Write, 26, false},
+                          {FileCall::Sync, 7, false},
+                          {FileCall::Sync, 8, false},
+                          {FileCall::Close, 2, false},
+                          {FileCall::Close, 8, false},
+                          {FileCall::Rename, 1, false},
+                          {FileCall::SyncDirectory, 1, true},
+                          {FileCall::SyncDirectory, 2, true},
+                          {FileCall::Remove, 1, true}};
   for (int nth = 2; nth <= 8; ++nth) {
     cases.push_back({FileCall::Rename, nth, true});  // every move of a new file
   }

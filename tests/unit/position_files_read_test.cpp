@@ -16,8 +16,8 @@
 #include "save/position_files.hpp"
 #include "support/expected_files.hpp"
 #include "support/failing_file_system.hpp"
-#include "support/memory_file_system.hpp"
 #include "support/home_cube.hpp"
+#include "support/memory_file_system.hpp"
 #include "support/program_exit_capture.hpp"
 #include "support/saved_position.hpp"
 
@@ -299,15 +299,35 @@ TEST(ReadPositionFiles, ReportsTheLocationOfEachStep) {
            FileCall::Examine, 0, "Runtime error 106 at 1006:0023!\r\n"},
       Case{"a count that is not a number", "t2.txt", "x\r\n", FileCall::Examine, 0,
            "Runtime error 106 at 1007:0020!\r\n"},
-      Case{"opening the first file", {}, {}, FileCall::OpenForReading, 1,
+      Case{"opening the first file",
+           {},
+           {},
+           FileCall::OpenForReading,
+           1,
            "Runtime error 100 at 1001:0010!\r\n"},
-      Case{"opening the count file", {}, {}, FileCall::OpenForReading, 7,
+      Case{"opening the count file",
+           {},
+           {},
+           FileCall::OpenForReading,
+           7,
            "Runtime error 100 at 1007:0010!\r\n"},
-      Case{"reading the first file", {}, {}, FileCall::Read, 1,
+      Case{"reading the first file",
+           {},
+           {},
+           FileCall::Read,
+           1,
            "Runtime error 100 at 1001:0020!\r\n"},
-      Case{"closing the third file", {}, {}, FileCall::Close, 3,
+      Case{"closing the third file",
+           {},
+           {},
+           FileCall::Close,
+           3,
            "Runtime error 101 at 1003:0030!\r\n"},
-      Case{"looking for a marker", {}, {}, FileCall::Examine, 1,
+      Case{"looking for a marker",
+           {},
+           {},
+           FileCall::Examine,
+           1,
            "Runtime error 100 at 1009:0040!\r\n"},
   };
   for (const Case& test : cases) {
@@ -404,7 +424,8 @@ TEST(ReadPositionFiles, MarkerThatIsNotCompleteIsPassedOver) {
       {"a hidden name of another file", ".p3.txt" + hidden.substr(8) + " ps3.txt\n" + rest},
       {"a hidden name with a letter more", hidden + "x ps3.txt\n" + rest},
       {"blanks at the end of a line", hidden + " ps3.txt \n" + rest},
-      {"line ends of CR LF", [&] {
+      {"line ends of CR LF",
+       [&] {
          std::string text;
          for (const char ch : marker) {
            text += ch == '\n' ? std::string("\r\n") : std::string(1, ch);

@@ -195,7 +195,6 @@ TEST(WritePositionFiles, SavedCubeLoadsBackUnchanged) {
   EXPECT_EQ(loaded.moveCount, 32767);
 }
 
-
 TEST(WritePositionFiles, WritesEveryNewFileAndItsMarkerBeforeTheCommitPoint) {
   for (const bool overOldSet : {false, true}) {
     SCOPED_TRACE(overOldSet ? "over an old set" : "a first save");
@@ -241,8 +240,7 @@ TEST(WritePositionFiles, WritesEveryNewFileAndItsMarkerBeforeTheCommitPoint) {
     expected.emplace_back("sync directory");
     for (std::size_t file = 0; file < kThreeByThreeNames.size(); ++file) {
       const std::string& name = kThreeByThreeNames[file];
-      expected.push_back("rename " + HiddenName(name, first + static_cast<int>(file)) + " " +
-                         name);
+      expected.push_back("rename " + HiddenName(name, first + static_cast<int>(file)) + " " + name);
     }
     expected.emplace_back("sync directory");
     expected.emplace_back("remove .kocka3.set");
@@ -287,14 +285,13 @@ TEST(WritePositionFiles, KeepsThePermissionBitsOfTheOldFiles) {
   EXPECT_EQ(files.entries().at("z3.txt").mode, MemoryFileSystem::kCreatedMode);
 }
 
-
 TEST(WritePositionFiles, RemovesWhatSavesOfItsSizeCutShortLeftAndNothingElse) {
   MemoryFileSystem files;
   PutOldSet(files);
   // What a save of this size cut short leaves: new files and a new marker
   // under hidden names, the names that the next save would pick among them.
-  for (const char* name : {".ps3.txt.k2j4m9xa", ".t3.txt.00000010", ".h3.txt.00000099",
-                           ".kocka3.set.0a1b2c3d"}) {
+  for (const char* name :
+       {".ps3.txt.k2j4m9xa", ".t3.txt.00000010", ".h3.txt.00000099", ".kocka3.set.0a1b2c3d"}) {
     files.Put(name, "9\r\n");
   }
   // Not of this size, or not named as a save names its files.
@@ -310,9 +307,8 @@ TEST(WritePositionFiles, RemovesWhatSavesOfItsSizeCutShortLeftAndNothingElse) {
   }
   ASSERT_EQ(Save(files, NewCube()), 0);
   Entries others = files.entries();
-  std::erase_if(others, [](const auto& item) {
-    return expected::PositionFileSet(3).contains(item.first);
-  });
+  std::erase_if(others,
+                [](const auto& item) { return expected::PositionFileSet(3).contains(item.first); });
   EXPECT_EQ(others, kept);
   EXPECT_TRUE(LoadsAs(files, NewCube()));
 }
@@ -494,7 +490,6 @@ TEST(WritePositionFiles, RefusesAtOnceWhenAFileCannotBeReplaced) {
   }
 }
 
-
 // A 3x3 save over an old set: seven checks, the lock, a look for a marker and
 // at the directory; seven new files, each created, given its old bits,
 // written (nine lines a face), synced and closed; the marker, created (the
@@ -522,8 +517,7 @@ constexpr std::array kFailures{
     FailureCase{"no room for a new file", FileCall::CreateTemporary, 4, ENOSPC, 101, false},
     FailureCase{"too many open files", FileCall::CreateTemporary, 2, EMFILE, 4, false},
     FailureCase{"a create that fails otherwise", FileCall::CreateTemporary, 6, EIO, 100, false},
-    FailureCase{"no room for the first new file", FileCall::CreateTemporary, 1, ENOSPC, 101,
-                false},
+    FailureCase{"no room for the first new file", FileCall::CreateTemporary, 1, ENOSPC, 101, false},
     FailureCase{"permission bits that cannot be kept", FileCall::SetMode, 2, EPERM, 5, false},
     FailureCase{"a check through a loop of links", FileCall::Examine, 3, ELOOP, 3, false},
     FailureCase{"a check that fails otherwise", FileCall::Examine, 7, EIO, 100, false},
@@ -636,8 +630,7 @@ TEST(WritePositionFiles, ReportsTheLocationOfEachStep) {
       Case{"writing the first value of the first new file", FileCall::Write, 1,
            "Runtime error 101 at 2001:0040!\r\n"},
       Case{"syncing the first new file", FileCall::Sync, 1, "Runtime error 101 at 2001:0050!\r\n"},
-      Case{"closing the first new file", FileCall::Close, 1,
-           "Runtime error 101 at 2001:0060!\r\n"},
+      Case{"closing the first new file", FileCall::Close, 1, "Runtime error 101 at 2001:0060!\r\n"},
       Case{"writing the third value of the second new file", FileCall::Write, 12,
            "Runtime error 101 at 2002:0042!\r\n"},
       Case{"writing the count", FileCall::Write, 55, "Runtime error 101 at 2007:0040!\r\n"},
