@@ -14,7 +14,7 @@ constexpr unsigned kOwnerWrite = 0200;
 
 }  // namespace
 
-MemoryFileSystem::FileId MemoryFileSystem::NewFile(Entry entry) {
+MemoryFileSystem::FileId MemoryFileSystem::NewFile(const Entry& entry) {
   const FileId id = nextFile_++;
   files_[id] = File{entry, entry};
   return id;

@@ -102,7 +102,7 @@ class MemoryFileSystem final : public FileSystem {
   // The file of that name, or nothing with the errno of opening it: no such
   // file, or a directory.
   File* ExistingFile(const std::string& name, int& error);
-  FileId NewFile(Entry entry);
+  FileId NewFile(const Entry& entry);
   Handle NewHandle(OpenFile file);
   // This file system with nothing open, the disk holding the names given
   // and each file as synced, or as it stands.

@@ -210,6 +210,7 @@ TEST(WritePositionFiles, WritesEveryNewFileAndItsMarkerBeforeTheCommitPoint) {
 
     // The checks come first, then the lock, then the new files one by one.
     std::vector<std::string> expected;
+    expected.reserve(calls.size());
     for (const std::string& name : kThreeByThreeNames) {
       expected.push_back("examine " + name);
     }
