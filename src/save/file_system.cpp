@@ -17,8 +17,6 @@ namespace {
 // The bits that an ordinary create asks for; the umask takes its share.
 constexpr mode_t kCreateMode = 0644;
 constexpr int kNameAttempts = 100;
-constexpr std::string_view kNameLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
-constexpr std::size_t kNameLetterCount = 8;
 
 // Makes a call again for as long as a signal cuts it short; gives what it
 // last returned, with errno as it left it.
@@ -68,11 +66,11 @@ int PosixFileSystem::Read(Handle handle, std::span<unsigned char> buffer, std::s
 
 int PosixFileSystem::CreateTemporary(const std::string& like_name, std::string& name,
                                      Handle& handle) {
-  std::uniform_int_distribution<std::size_t> letter(0, kNameLetters.size() - 1);
+  std::uniform_int_distribution<std::size_t> letter(0, kTemporaryLetters.size() - 1);
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     name = "." + like_name + ".";
-    for (std::size_t i = 0; i < kNameLetterCount; ++i) {
-      name += kNameLetters[letter(names_)];
+    for (std::size_t i = 0; i < kTemporaryLetterCount; ++i) {
+      name += kTemporaryLetters[letter(names_)];
     }
     handle = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kCreateMode);
     if (handle >= 0) {

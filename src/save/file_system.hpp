@@ -8,6 +8,7 @@
 #include <random>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kocka {
@@ -17,6 +18,10 @@ class FileSystem {
   using Handle = int;
 
   enum class LockKind : std::uint8_t { Shared, Exclusive };
+
+  // What ends the name of a temporary, after the dot: this many of these.
+  static constexpr std::size_t kTemporaryLetterCount = 8;
+  static constexpr std::string_view kTemporaryLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
 
   // What stands under a name that a save is about to replace.
   struct Target {

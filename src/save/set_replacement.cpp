@@ -14,11 +14,6 @@ namespace kocka {
 
 namespace {
 
-// The hidden names that FileSystem::CreateTemporary makes: a dot, the name,
-// a dot and this many letters or digits.
-constexpr std::size_t kSuffixLength = 8;
-constexpr std::string_view kSuffixLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
-
 // The last line of a complete marker.
 constexpr std::string_view kMarkerEnd = "end";
 // A marker is far shorter; anything longer is none that a save wrote.
@@ -33,13 +28,15 @@ std::string MarkerName(int size) {
   return "." + MarkerStem(size);
 }
 
+// A name that FileSystem::CreateTemporary makes from like_name.
 bool IsHiddenNameOf(std::string_view name, std::string_view like_name) {
-  if (name.size() != like_name.size() + kSuffixLength + 2 || name.front() != '.' ||
-      name.substr(1, like_name.size()) != like_name || name[like_name.size() + 1] != '.') {
+  if (name.size() != like_name.size() + FileSystem::kTemporaryLetterCount + 2 ||
+      name.front() != '.' || name.substr(1, like_name.size()) != like_name ||
+      name[like_name.size() + 1] != '.') {
     return false;
   }
   return std::ranges::all_of(name.substr(like_name.size() + 2), [](char letter) {
-    return kSuffixLetters.find(letter) != std::string_view::npos;
+    return FileSystem::kTemporaryLetters.find(letter) != std::string_view::npos;
   });
 }
 
