@@ -172,8 +172,8 @@ FoundMarker ReadMarker(FileSystem& files, const SetNames& set, const MarkerSteps
 }
 
 // Finishes what a save cut short after its commit point left: every rename
-// that its marker names, then the marker. A marker that is not complete is
-// removed unread.
+// that its marker names, then the marker. A marker that is not complete
+// names nothing to finish, and is removed.
 void FinishEarlierSave(FileSystem& files, const SetNames& set) {
   const FoundMarker marker = ReadMarker(files, set, kSaveMarkerSteps);
   if (!marker.exists) {

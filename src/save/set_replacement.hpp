@@ -13,13 +13,13 @@
 // A load that finds a complete marker reads each file through it: the hidden
 // new file while it still stands, else the name; it writes nothing. The next
 // save of the size first finishes the renames that a marker names and then
-// removes it; a marker that is not complete is removed unread. Then it
+// removes it; a marker that is not complete is removed as it is. Then it
 // removes the hidden files of its size that a save cut short left. A save
 // holds an exclusive lock on the directory from before its first create to
 // its clean-up, and removes those leftovers only under it, so that it never
 // takes the files of a save still running in another game; a load holds the
-// lock shared. Two games saving into one directory at once so wait for each
-// other, and the set of the later one stands.
+// lock shared. So two games that save into one directory at once wait for
+// each other, and the set of the later one stands.
 //
 // After any failure, signal, kill or power cut, the next load sees the whole
 // old set or the whole new set; a failure before the commit point leaves the

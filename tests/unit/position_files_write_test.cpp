@@ -433,7 +433,7 @@ TEST(WritePositionFiles, EarlierSaveThatCannotBeFinishedStopsTheNextOneWithItsSe
   }
 }
 
-TEST(WritePositionFiles, MarkerThatIsNotCompleteIsRemovedUnread) {
+TEST(WritePositionFiles, MarkerThatIsNotCompleteIsRemovedAsItIs) {
   for (const std::string_view text : {"", ".ps3.txt.00000009 ps3.txt\n", "end\n"}) {
     SCOPED_TRACE(text);
     MemoryFileSystem memory;
