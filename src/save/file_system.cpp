@@ -1,6 +1,8 @@
 #include "save/file_system.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,8 +17,6 @@ namespace {
 // The bits that an ordinary create asks for; the umask takes its share.
 constexpr mode_t kCreateMode = 0644;
 constexpr int kNameAttempts = 100;
-constexpr std::string_view kNameLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
-constexpr std::size_t kNameLetterCount = 8;
 
 // Makes a call again for as long as a signal cuts it short; gives what it
 // last returned, with errno as it left it.
@@ -66,11 +66,11 @@ int PosixFileSystem::Read(Handle handle, std::span<unsigned char> buffer, std::s
 
 int PosixFileSystem::CreateTemporary(const std::string& like_name, std::string& name,
                                      Handle& handle) {
-  std::uniform_int_distribution<std::size_t> letter(0, kNameLetters.size() - 1);
+  std::uniform_int_distribution<std::size_t> letter(0, kTemporaryLetters.size() - 1);
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     name = "." + like_name + ".";
-    for (std::size_t i = 0; i < kNameLetterCount; ++i) {
-      name += kNameLetters[letter(names_)];
+    for (std::size_t i = 0; i < kTemporaryLetterCount; ++i) {
+      name += kTemporaryLetters[letter(names_)];
     }
     handle = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kCreateMode);
     if (handle >= 0) {
@@ -128,6 +128,47 @@ int PosixFileSystem::SyncDirectory() {
   }
   const int closed = Close(directory);
   return synced != 0 ? synced : closed;
+}
+
+int PosixFileSystem::ListNames(std::vector<std::string>& names) {
+  names.clear();
+  DIR* directory = opendir(".");
+  if (directory == nullptr) {
+    return errno;
+  }
+  int error = 0;
+  while (true) {
+    errno = 0;  // readdir leaves it alone at the end
+    const dirent* entry = readdir(directory);
+    if (entry == nullptr) {
+      error = errno;
+      break;
+    }
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") {
+      names.emplace_back(name);
+    }
+  }
+  closedir(directory);
+  return error;
+}
+
+int PosixFileSystem::LockDirectory(LockKind kind, Handle& handle) {
+  if (const int opened = OpenExisting(".", O_RDONLY | O_DIRECTORY, handle)) {
+    return opened;
+  }
+  const int operation = kind == LockKind::Exclusive ? LOCK_EX : LOCK_SH;
+  if (Retried([&] { return flock(handle, operation); }) != 0) {
+    const int error = errno;
+    close(handle);
+    handle = -1;
+    return error;
+  }
+  return 0;
+}
+
+int PosixFileSystem::Unlock(Handle handle) {
+  return Close(handle);
 }
 
 }  // namespace kocka

@@ -4,15 +4,24 @@
 // fail. Each call gives 0 on success or the errno value of its failure.
 
 #include <cstddef>
+#include <cstdint>
 #include <random>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace kocka {
 
 class FileSystem {
  public:
   using Handle = int;
+
+  enum class LockKind : std::uint8_t { Shared, Exclusive };
+
+  // What ends the name of a temporary, after the dot: this many of these.
+  static constexpr std::size_t kTemporaryLetterCount = 8;
+  static constexpr std::string_view kTemporaryLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
 
   // What stands under a name that a save is about to replace.
   struct Target {
@@ -30,9 +39,10 @@ class FileSystem {
   // Reads at most buffer.size() bytes; a count of 0 is the end of the file.
   virtual int Read(Handle handle, std::span<unsigned char> buffer, std::size_t& count) = 0;
   // Creates a new, empty file for writing in the current directory under an
-  // unused hidden name made from like_name, with the permission bits that an
-  // ordinary create of like_name would give it. A file that already has the
-  // name picked is passed over, never opened.
+  // unused hidden name made from like_name: a dot, like_name, a dot and eight
+  // letters or digits (a to z, 0 to 9), such as ".ps2.txt.k2j4m9xa". It has
+  // the permission bits that an ordinary create of like_name would give it.
+  // A file that already has the name picked is passed over, never opened.
   virtual int CreateTemporary(const std::string& like_name, std::string& name, Handle& handle) = 0;
   // Opens an existing file for writing and empties it; never creates one.
   virtual int OpenForRewriting(const std::string& name, Handle& handle) = 0;
@@ -48,6 +58,14 @@ class FileSystem {
   // Puts the names of the current directory onto the disk, so that what the
   // renames did survives a power cut.
   virtual int SyncDirectory() = 0;
+  // Every name in the current directory, hidden ones too, but not "." and "..".
+  virtual int ListNames(std::vector<std::string>& names) = 0;
+  // Locks the current directory against the locks of other processes, a
+  // shared lock against an exclusive one and an exclusive one against both,
+  // waiting for as long as one stands in the way. Unlock gives it back, as
+  // the end of the process does.
+  virtual int LockDirectory(LockKind kind, Handle& handle) = 0;
+  virtual int Unlock(Handle handle) = 0;
 };
 
 // The real file system, through plain POSIX calls.
@@ -69,6 +87,9 @@ class PosixFileSystem final : public FileSystem {
   int Rename(const std::string& from, const std::string& to) override;
   int Remove(const std::string& name) override;
   int SyncDirectory() override;
+  int ListNames(std::vector<std::string>& names) override;
+  int LockDirectory(LockKind kind, Handle& handle) override;
+  int Unlock(Handle handle) override;
 
  private:
   std::minstd_rand names_{std::random_device{}()};  // picks the temporary names

@@ -30,22 +30,16 @@ struct WritingFile {
 };
 
 // Writes the faces and the move count of the cube to the seven files of its
-// size: the new files in full under hidden names first, then in the place of
-// the old ones, the move count last (set_replacement.hpp). When a step fails,
-// the old set stays as it was, byte for byte, with no hidden file left, and
-// the program ends with that step's report. SIGTERM, SIGHUP, SIGINT and
-// SIGQUIT are held for the whole save and acted on once it is over. Not
-// covered: a second failure while old files are put back, and an old file
-// that cannot be removed once the new set stands (either one is reported,
-// and the old file stays under its hidden name), SIGKILL and a power cut.
-// A directory that refuses new files but holds all seven, writable, has
-// them rewritten in place, in order, the count last, which promises none
-// of this.
+// size: the new files under hidden names, then in the place of the old ones
+// through one commit point (set_replacement.hpp says how, and what that
+// promises). SIGTERM, SIGHUP, SIGINT and SIGQUIT are held for the whole save
+// and acted on once it is over.
 void WritePositionFiles(FileSystem& files, const CubeState& cube);
 
 // Replaces the faces and the move count of the cube, value by value, with
-// what the seven files of its size hold; nothing else changes. Every file it
-// opens is closed again, whether the load goes through or not.
+// what the seven files of its size hold, read through the marker of a save
+// cut short after its commit point; nothing else changes, no file either.
+// Every file it opens is closed again, whether the load goes through or not.
 void ReadPositionFiles(FileSystem& files, CubeState& cube);
 
 // The value in shortest decimal, then CR LF.

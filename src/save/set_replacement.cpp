@@ -1,82 +1,415 @@
 #include "save/set_replacement.hpp"
 
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "program_exit.hpp"
+
 namespace kocka {
 
 namespace {
 
-// Undoes the moves of a failed commit, the last first; gives the first step
-// of it that failed.
-std::optional<CommitFailure> PutBack(FileSystem& files, std::span<Replacement> set) {
-  std::optional<CommitFailure> failed;
-  for (std::size_t file = set.size(); file-- > 0;) {
-    Replacement& replacement = set[file];
-    if (replacement.stage == Replacement::Stage::Waiting) {
-      continue;
-    }
-    // The old file goes back over the new one; with no old file the new one goes.
-    const int error = replacement.aside.empty()
-                          ? files.Remove(replacement.target)
-                          : files.Rename(replacement.aside, replacement.target);
-    if (error != 0 && !failed) {
-      failed = CommitFailure{CommitStep::PutBack, file, error};
-    }
-    // Either way the name aside is not removed: it is gone, or it holds the old file.
-    replacement.aside.clear();
-    replacement.stage = Replacement::Stage::Waiting;
-  }
-  return failed;
+// The last line of a complete marker.
+constexpr std::string_view kMarkerEnd = "end";
+// A marker is far shorter; anything longer is none that a save wrote.
+constexpr std::size_t kMarkerLimit = 1024;
+
+// What the marker's temporary name is made from; the marker is this behind a dot.
+std::string MarkerStem(int size) {
+  return "kocka" + std::to_string(size) + ".set";
 }
 
-std::optional<CommitFailure> MoveAll(FileSystem& files, std::span<Replacement> set) {
-  for (std::size_t file = 0; file < set.size(); ++file) {
-    Replacement& replacement = set[file];
-    if (!replacement.aside.empty()) {
-      if (const int error = files.Rename(replacement.target, replacement.aside)) {
-        return CommitFailure{CommitStep::MoveAside, file, error};
-      }
-      replacement.stage = Replacement::Stage::MovedAside;
-    }
-    if (const int error = files.Rename(replacement.fresh, replacement.target)) {
-      return CommitFailure{CommitStep::MoveIn, file, error};
-    }
-    replacement.fresh.clear();
-    replacement.stage = Replacement::Stage::MovedIn;
+std::string MarkerName(int size) {
+  return "." + MarkerStem(size);
+}
+
+// A name that FileSystem::CreateTemporary makes from like_name.
+bool IsHiddenNameOf(std::string_view name, std::string_view like_name) {
+  if (name.size() != like_name.size() + FileSystem::kTemporaryLetterCount + 2 ||
+      name.front() != '.' || name.substr(1, like_name.size()) != like_name ||
+      name[like_name.size() + 1] != '.') {
+    return false;
   }
-  if (const int error = files.SyncDirectory()) {
-    return CommitFailure{CommitStep::SyncDirectory, set.size(), error};
+  return std::ranges::all_of(name.substr(like_name.size() + 2), [](char letter) {
+    return FileSystem::kTemporaryLetters.find(letter) != std::string_view::npos;
+  });
+}
+
+// A new file or the new marker of a save of this size, left by a save cut short.
+bool IsLeftoverOf(const SetNames& set, std::string_view name) {
+  return IsHiddenNameOf(name, MarkerStem(set.size)) ||
+         std::ranges::any_of(set.files,
+                             [&](const std::string& file) { return IsHiddenNameOf(name, file); });
+}
+
+// Runs the steps on an open file; when one of them fails, the file is closed
+// before the program ends with that step's report.
+template <typename Steps>
+void ClosedOnFailure(FileSystem& files, FileSystem::Handle handle, Steps&& steps) {
+  try {
+    std::forward<Steps>(steps)();
+  } catch (const ProgramExit&) {
+    files.Close(handle);
+    throw;
+  }
+}
+
+// A lock on the directory for as long as it lives, when one can be had.
+class DirectoryLock {
+ public:
+  DirectoryLock(FileSystem& files, FileSystem::LockKind kind)
+      : files_(files), held_(files.LockDirectory(kind, handle_) == 0) {}
+  ~DirectoryLock() {
+    if (held_) {
+      files_.Unlock(handle_);
+    }
+  }
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+  DirectoryLock(DirectoryLock&&) = delete;
+  DirectoryLock& operator=(DirectoryLock&&) = delete;
+
+  bool held() const { return held_; }
+
+ private:
+  FileSystem& files_;
+  FileSystem::Handle handle_ = -1;
+  bool held_;
+};
+
+// The hidden names of a complete marker, one for each file of the set.
+using MarkedNames = std::array<std::string, kSetFileCount>;
+
+// The steps that read a marker, by who reads it.
+struct MarkerSteps {
+  FileStep lookFor;
+  FileStep open;
+  FileStep read;
+  FileStep close;
+};
+
+constexpr MarkerSteps kLoadMarkerSteps{FileStep::LookForMarker, FileStep::Open, FileStep::Read,
+                                       FileStep::CloseRead};
+constexpr MarkerSteps kSaveMarkerSteps{FileStep::Examine, FileStep::OpenEarlierMarker,
+                                       FileStep::ReadEarlierMarker, FileStep::CloseEarlierMarker};
+
+// "<hidden name> <name>" for each file in order, then the end line.
+std::string MarkerText(const SetNames& set, const MarkedNames& hidden) {
+  std::string text;
+  for (std::size_t file = 0; file < kSetFileCount; ++file) {
+    text.append(hidden[file]).append(" ").append(set.files[file]).append("\n");
+  }
+  text.append(kMarkerEnd).append("\n");
+  return text;
+}
+
+// The hidden names in a marker's text; nothing when it is not complete, or
+// names anything but the hidden files of this set.
+std::optional<MarkedNames> ParseMarker(const SetNames& set, std::string_view text) {
+  MarkedNames hidden;
+  for (std::size_t file = 0; file <= kSetFileCount; ++file) {
+    const std::size_t end = text.find('\n');
+    if (end == std::string_view::npos) {
+      return std::nullopt;
+    }
+    const std::string_view line = text.substr(0, end);
+    text.remove_prefix(end + 1);
+    if (file == kSetFileCount) {
+      return line == kMarkerEnd && text.empty() ? std::optional(hidden) : std::nullopt;
+    }
+    const std::size_t space = line.find(' ');
+    if (space == std::string_view::npos || line.substr(space + 1) != set.files[file] ||
+        !IsHiddenNameOf(line.substr(0, space), set.files[file])) {
+      return std::nullopt;
+    }
+    hidden[file] = line.substr(0, space);
   }
   return std::nullopt;
 }
 
-}  // namespace
+// What stands at the marker's name.
+struct FoundMarker {
+  bool exists = false;
+  std::optional<MarkedNames> hidden;  // nothing: the marker is not complete
+};
 
-std::optional<CommitFailure> Commit(FileSystem& files, std::span<Replacement> set) {
-  if (const std::optional<CommitFailure> failed = MoveAll(files, set)) {
-    const std::optional<CommitFailure> undo = PutBack(files, set);
-    return undo ? undo : failed;
+FoundMarker ReadMarker(FileSystem& files, const SetNames& set, const MarkerSteps& steps) {
+  const std::string name = MarkerName(set.size);
+  FileSystem::Target target;
+  if (const int error = files.Examine(name, target)) {
+    StepFailed(error, steps.lookFor, kMarkerPlace);
   }
-  std::optional<CommitFailure> failed;
-  for (std::size_t file = 0; file < set.size(); ++file) {
-    Replacement& replacement = set[file];
-    if (!replacement.aside.empty()) {
-      const int error = files.Remove(replacement.aside);
-      if (error != 0 && !failed) {
-        failed = CommitFailure{CommitStep::RemoveOld, file, error};
-      }
-      replacement.aside.clear();
+  if (!target.exists || target.directory) {
+    return {};
+  }
+  FileSystem::Handle handle = -1;
+  if (const int error = files.OpenForReading(name, handle)) {
+    if (error == ENOENT) {  // removed by a save that just ended
+      return {};
     }
-    replacement.stage = Replacement::Stage::Waiting;
+    StepFailed(error, steps.open, kMarkerPlace);
   }
-  return failed;
+  std::string text;
+  ClosedOnFailure(files, handle, [&] {
+    std::array<unsigned char, 256> block{};
+    std::size_t count = 0;
+    do {
+      if (const int error = files.Read(handle, block, count)) {
+        StepFailed(error, steps.read, kMarkerPlace);
+      }
+      text.append(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(count));
+    } while (count > 0 && text.size() <= kMarkerLimit);
+  });
+  if (const int error = files.Close(handle)) {
+    StepFailed(error, steps.close, kMarkerPlace);
+  }
+  return {true, ParseMarker(set, text)};
 }
 
-void Discard(FileSystem& files, std::span<Replacement> set) {
-  for (Replacement& replacement : set) {
-    for (std::string* name : {&replacement.fresh, &replacement.aside}) {
-      if (!name->empty()) {
-        files.Remove(*name);
-        name->clear();
+// Finishes what a save cut short after its commit point left: every rename
+// that its marker names, then the marker. A marker that is not complete
+// names nothing to finish, and is removed.
+void FinishEarlierSave(FileSystem& files, const SetNames& set) {
+  const FoundMarker marker = ReadMarker(files, set, kSaveMarkerSteps);
+  if (!marker.exists) {
+    return;
+  }
+  if (marker.hidden) {
+    for (std::size_t file = 0; file < kSetFileCount; ++file) {
+      // A hidden file that is gone stands at its name already.
+      const int error = files.Rename((*marker.hidden)[file], set.files[file]);
+      if (error != 0 && error != ENOENT) {
+        StepFailed(error, FileStep::FinishMove, file);
       }
+    }
+    if (const int error = files.SyncDirectory()) {
+      StepFailed(error, FileStep::FinishSync, kDirectoryPlace);
+    }
+  }
+  const int error = files.Remove(MarkerName(set.size));
+  if (error != 0 && error != ENOENT) {
+    StepFailed(error, FileStep::RemoveEarlierMarker, kMarkerPlace);
+  }
+}
+
+// Removes what saves of this size cut short left, where it can.
+void RemoveLeftovers(FileSystem& files, const SetNames& set) {
+  std::vector<std::string> names;
+  if (files.ListNames(names) != 0) {
+    return;
+  }
+  for (const std::string& name : names) {
+    if (IsLeftoverOf(set, name)) {
+      files.Remove(name);
+    }
+  }
+}
+
+// The hidden files of a save on its way.
+struct Staging {
+  MarkedNames fresh;   // the new files; an empty name for one not made
+  std::string marker;  // the new marker until it stands at its name
+};
+
+// Removes the hidden files of a save that stops before its commit point;
+// failures here change nothing more.
+void Discard(FileSystem& files, Staging& staging) {
+  for (std::string& name : staging.fresh) {
+    if (!name.empty()) {
+      files.Remove(name);
+      name.clear();
+    }
+  }
+  if (!staging.marker.empty()) {
+    files.Remove(staging.marker);
+    staging.marker.clear();
+  }
+}
+
+// An existing file that the save could not open for writing stops it before
+// anything is written.
+void CheckTarget(FileSystem& files, const SetNames& set, std::size_t file,
+                 FileSystem::Target& target) {
+  if (const int error = files.Examine(set.files[file], target)) {
+    StepFailed(error, FileStep::Examine, file);
+  }
+  if (target.exists && target.directory) {
+    StepFailed(EISDIR, FileStep::Examine, file);
+  }
+  if (target.exists && !target.writable) {
+    StepFailed(EACCES, FileStep::Examine, file);
+  }
+}
+
+using Targets = std::array<FileSystem::Target, kSetFileCount>;
+
+// Puts the values of file on the disk and closes it.
+void WriteAndClose(FileSystem& files, FileSystem::Handle handle, std::size_t file,
+                   const ValuesWriter& write, FileStep writeStep, FileStep syncStep,
+                   FileStep closeStep) {
+  ClosedOnFailure(files, handle, [&] {
+    write(handle, file, writeStep);
+    if (const int error = files.Sync(handle)) {
+      StepFailed(error, syncStep, file);
+    }
+  });
+  if (const int error = files.Close(handle)) {
+    StepFailed(error, closeStep, file);
+  }
+}
+
+// A create that staging could not make; any other failure ends the program.
+struct RefusedCreate {
+  std::size_t file;
+  int error;
+};
+
+// Writes every new file under its hidden name, synced and closed.
+std::optional<RefusedCreate> StageNewFiles(FileSystem& files, const SetNames& set,
+                                           const Targets& targets, const ValuesWriter& write,
+                                           Staging& staging) {
+  for (std::size_t file = 0; file < kSetFileCount; ++file) {
+    FileSystem::Handle handle = -1;
+    if (const int error = files.CreateTemporary(set.files[file], staging.fresh[file], handle)) {
+      staging.fresh[file].clear();
+      return RefusedCreate{file, error};
+    }
+    if (targets[file].exists) {
+      ClosedOnFailure(files, handle, [&] {
+        if (const int error = files.SetMode(handle, targets[file].mode)) {
+          StepFailed(error, FileStep::KeepMode, file);
+        }
+      });
+    }
+    WriteAndClose(files, handle, file, write, FileStep::Write, FileStep::Sync,
+                  FileStep::CloseWritten);
+  }
+  return std::nullopt;
+}
+
+// Writes the marker of the staged files and renames it into place: the
+// commit point.
+void Commit(FileSystem& files, const SetNames& set, Staging& staging) {
+  FileSystem::Handle handle = -1;
+  if (const int error = files.CreateTemporary(MarkerStem(set.size), staging.marker, handle)) {
+    staging.marker.clear();
+    StepFailed(error, FileStep::Create, kMarkerPlace);
+  }
+  const std::string text = MarkerText(set, staging.fresh);
+  const ValuesWriter writeMarker = [&](FileSystem::Handle marker, std::size_t place,
+                                       FileStep step) {
+    const std::span bytes(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    std::size_t taken = 0;
+    if (const int error = files.Write(marker, bytes, taken)) {
+      StepFailed(error, step, place);
+    }
+    if (taken != bytes.size()) {
+      FileErrorStop(kShortWriteError, Where(step, place));
+    }
+  };
+  WriteAndClose(files, handle, kMarkerPlace, writeMarker, FileStep::Write, FileStep::Sync,
+                FileStep::CloseWritten);
+  if (const int error = files.Rename(staging.marker, MarkerName(set.size))) {
+    StepFailed(error, FileStep::Commit, kMarkerPlace);
+  }
+  staging.marker.clear();
+}
+
+// After the commit point: every new file over its name, the count file
+// last, then the marker goes.
+void MoveIn(FileSystem& files, const SetNames& set, const Staging& staging) {
+  if (const int error = files.SyncDirectory()) {
+    StepFailed(error, FileStep::SyncCommit, kDirectoryPlace);
+  }
+  for (std::size_t file = 0; file < kSetFileCount; ++file) {
+    if (const int error = files.Rename(staging.fresh[file], set.files[file])) {
+      StepFailed(error, FileStep::MoveIn, file);
+    }
+  }
+  if (const int error = files.SyncDirectory()) {
+    StepFailed(error, FileStep::SyncDirectory, kDirectoryPlace);
+  }
+  if (const int error = files.Remove(MarkerName(set.size))) {
+    StepFailed(error, FileStep::RemoveMarker, kMarkerPlace);
+  }
+}
+
+// The fallback once staging fails: a directory that refuses this process
+// new files, but holds every file of the set, each writable (CheckTarget
+// refused any other), has them rewritten in place.
+bool RewritesInPlace(const RefusedCreate& refused, const Targets& targets) {
+  const bool refusesNewFiles = refused.error == EACCES || refused.error == EPERM;
+  const bool wholeSet =
+      std::ranges::all_of(targets, [](const FileSystem::Target& target) { return target.exists; });
+  return refused.file == 0 && refusesNewFiles && wholeSet;
+}
+
+// Every file of the set is emptied and written again where it stands, in
+// order, the count last.
+void RewriteInPlace(FileSystem& files, const SetNames& set, const ValuesWriter& write) {
+  for (std::size_t file = 0; file < kSetFileCount; ++file) {
+    FileSystem::Handle handle = -1;
+    if (const int error = files.OpenForRewriting(set.files[file], handle)) {
+      StepFailed(error, FileStep::RewriteOpen, file);
+    }
+    WriteAndClose(files, handle, file, write, FileStep::RewriteWrite, FileStep::RewriteSync,
+                  FileStep::RewriteClose);
+  }
+}
+
+}  // namespace
+
+void ReplaceSet(FileSystem& files, const SetNames& set, const ValuesWriter& write) {
+  Targets targets{};
+  for (std::size_t file = 0; file < kSetFileCount; ++file) {
+    CheckTarget(files, set, file, targets[file]);
+  }
+  const DirectoryLock lock(files, FileSystem::LockKind::Exclusive);
+  FinishEarlierSave(files, set);
+  if (lock.held()) {
+    RemoveLeftovers(files, set);
+  }
+  Staging staging;
+  try {
+    if (const std::optional<RefusedCreate> refused =
+            StageNewFiles(files, set, targets, write, staging)) {
+      if (RewritesInPlace(*refused, targets)) {
+        RewriteInPlace(files, set, write);
+        return;
+      }
+      StepFailed(refused->error, FileStep::Create, refused->file);
+    }
+    Commit(files, set, staging);
+  } catch (const ProgramExit&) {
+    Discard(files, staging);
+    throw;
+  }
+  MoveIn(files, set, staging);
+}
+
+void ReadSet(FileSystem& files, const SetNames& set, const ValuesReader& read) {
+  const DirectoryLock lock(files, FileSystem::LockKind::Shared);
+  const FoundMarker marker = ReadMarker(files, set, kLoadMarkerSteps);
+  for (std::size_t file = 0; file < kSetFileCount; ++file) {
+    FileSystem::Handle handle = -1;
+    int error = ENOENT;
+    if (marker.hidden) {
+      error = files.OpenForReading((*marker.hidden)[file], handle);
+    }
+    if (error == ENOENT) {
+      error = files.OpenForReading(set.files[file], handle);
+    }
+    if (error != 0) {
+      StepFailed(error, FileStep::Open, file);
+    }
+    ClosedOnFailure(files, handle, [&] { read(handle, file); });
+    if (const int closed = files.Close(handle)) {
+      StepFailed(closed, FileStep::CloseRead, file);
     }
   }
 }

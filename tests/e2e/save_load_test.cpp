@@ -1,14 +1,17 @@
 // Saving and loading on a real terminal and disk: the seven files a save
-// leaves in the current directory, a position carried into a new run, and
-// the runtime error report of a failed load or save.
+// leaves in the current directory, a position carried into a new run, a save
+// killed on its way, and the runtime error report of a failed load or save.
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <ostream>
 #include <regex>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -263,32 +266,83 @@ TEST_F(LoadingWithOutputInAFile, WritesTheReportToTheFileOnly) {
 }
 
 // A save killed on its way (SIGKILL, a power cut) may leave hidden files
-// named after the position files. A later save passes over them, and a
-// load never reads them.
-TEST_F(SaveAndLoad, HiddenFilesOfAKilledSaveAreNeitherInTheWayNorRead) {
+// named after the position files. A load never reads them, and the next
+// save of the size removes them.
+TEST_F(SaveAndLoad, HiddenFilesOfAKilledSaveAreNeverReadAndGoWithTheNextSave) {
   FileContents files = SolvedSet(3, 17);
   files[".ps3.txt.k2j4m9xa"] = "junk\r\n";  // a new file, never put in place
-  files[".t3.txt.0a1b2c3d"] = "99\r\n";     // an old count, moved aside
+  files[".t3.txt.0a1b2c3d"] = "99\r\n";     // another one
+  files[".t2.txt.0a1b2c3d"] = "98\r\n";     // one of the other size
   directory().Put(files);
 
-  // A size never played saves as the all-zero cube.
-  ASSERT_TRUE(Press("s", kSaveMenuScreen));
-  ASSERT_TRUE(Press("t", kSaveQuestionScreen));
-  ASSERT_TRUE(Press("a", kMainMenuScreen));
-  FileContents expected;
-  for (const PositionFile& file : PositionFiles(3)) {
-    expected[file.name] = NumberLines(std::vector<int>(file.face ? 9 : 1, 0));
-  }
-  expected[".ps3.txt.k2j4m9xa"] = files[".ps3.txt.k2j4m9xa"];
-  expected[".t3.txt.0a1b2c3d"] = files[".t3.txt.0a1b2c3d"];
-  EXPECT_EQ(directory().Contents(), expected);
-
   ASSERT_TRUE(Press("l", kLoadMenuScreen));
-  ASSERT_TRUE(Press("t", CongratulationScreen(0, true).lines()));
-  ASSERT_TRUE(LeaveGame('\x1b'));
+  ASSERT_TRUE(Press("t", CongratulationScreen(17, false).lines()));
+  // Leaving the game saves the loaded position back.
+  ASSERT_TRUE(LeaveGame('a'));
+  FileContents expected = SolvedSet(3, 17);
+  expected[".t2.txt.0a1b2c3d"] = files[".t2.txt.0a1b2c3d"];
+  EXPECT_EQ(directory().Contents(), expected);
   session().Type("\x1b");
   EXPECT_EQ(EndAndCheckRestored(), ExitStatus::Exited(0));
 }
+
+// Where a save is killed, and which set the next run then finds.
+struct KillPoint {
+  std::string name;
+  std::string before;  // the call the game is killed before
+  bool newSet;         // the save got past its commit point
+  friend void PrintTo(const KillPoint& point, std::ostream* out) { *out << point.name; }
+};
+
+// The game run under a tracer that kills it with SIGKILL where a case says.
+class SaveKilledOnItsWay : public GameAtMainMenu, public ::testing::WithParamInterface<KillPoint> {
+ protected:
+  SaveKilledOnItsWay() : GameAtMainMenu({.program = KOCKA_KILL_BEFORE_CALL}) {}
+
+  // Starts the game again, to be killed before that call.
+  ::testing::AssertionResult StartToBeKilled(const std::string& call) {
+    setenv("KOCKA_KILL_BEFORE", call.c_str(), 1);
+    ::testing::AssertionResult started = StartAgain();
+    unsetenv("KOCKA_KILL_BEFORE");
+    return started;
+  }
+};
+
+TEST_P(SaveKilledOnItsWay, NextRunLoadsAWholeSetAndItsSaveLeavesOnlyTheSeven) {
+  const KillPoint& point = GetParam();
+  directory().Put(SolvedSet(3, 17));
+  if (!StartToBeKilled(point.before)) {
+    if (session().WaitForExit() == ExitStatus::Exited(125)) {
+      GTEST_SKIP() << "the game cannot be traced here";
+    }
+    FAIL() << "the game under the tracer did not start";
+  }
+  // A size never played saves as the all-zero cube.
+  ASSERT_TRUE(Press("s", kSaveMenuScreen));
+  ASSERT_TRUE(Press("t", kSaveQuestionScreen));
+  session().Type("a");
+  EXPECT_EQ(session().WaitForExit(), ExitStatus::Killed(SIGKILL));
+  const std::set<std::string> left = directory().Names();
+  EXPECT_EQ(left.contains(".kocka3.set"), point.newSet);
+  EXPECT_GT(left.size(), PositionFileSet(3).size()) << "nothing to clear away";
+
+  ASSERT_TRUE(StartAgain());
+  ASSERT_TRUE(Press("l", kLoadMenuScreen));
+  const CongratulationScreen solved =
+      point.newSet ? CongratulationScreen(0, true) : CongratulationScreen(17, false);
+  ASSERT_TRUE(Press("t", solved.lines()));
+  ASSERT_TRUE(LeaveGame('a'));
+  EXPECT_EQ(directory().Names(), PositionFileSet(3));
+  session().Type("\x1b");
+  EXPECT_EQ(EndAndCheckRestored(), ExitStatus::Exited(0));
+}
+
+// Syncs 1 to 7 put the new files on the disk, 8 the marker; rename 1 puts
+// the marker in place, renames 2 to 8 the new files.
+INSTANTIATE_TEST_SUITE_P(BeforeOrAfterTheCommitPoint, SaveKilledOnItsWay,
+                         ::testing::Values(KillPoint{"WritingTheThirdFile", "fsync 3", false},
+                                           KillPoint{"MovingTheThirdFileIn", "rename 4", true}),
+                         CaseName{});
 
 // A save that cannot write one of its files ends the program under the save
 // question and leaves the set as the last save left it.

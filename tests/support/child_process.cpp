@@ -18,12 +18,11 @@ constexpr uid_t kNobody = 65534;
 constexpr int kThrew = 126;
 constexpr int kNoUser = 125;
 
-ChildEnd RunForked(const std::function<int()>& body, unsigned seconds,
-                   const std::function<bool()>& become) {
+// Starts body in a child, which ends itself with SIGALRM after seconds;
+// gives the child, or -1 with errno.
+pid_t StartChild(const std::function<int()>& body, unsigned seconds,
+                 const std::function<bool()>& become) {
   const pid_t child = fork();
-  if (child < 0) {
-    return {std::nullopt, std::string("no child: ") + std::strerror(errno)};
-  }
   if (child == 0) {
     std::signal(SIGALRM, SIG_DFL);
     sigset_t alarm_only;
@@ -42,6 +41,10 @@ ChildEnd RunForked(const std::function<int()>& body, unsigned seconds,
     }
     _exit(status);
   }
+  return child;
+}
+
+ChildEnd WaitForChild(pid_t child, unsigned seconds) {
   int wait_status = 0;
   while (waitpid(child, &wait_status, 0) < 0) {
     if (errno != EINTR) {
@@ -64,10 +67,37 @@ ChildEnd RunForked(const std::function<int()>& body, unsigned seconds,
   return {status, {}};
 }
 
+ChildEnd RunForked(const std::function<int()>& body, unsigned seconds,
+                   const std::function<bool()>& become) {
+  const pid_t child = StartChild(body, seconds, become);
+  if (child < 0) {
+    return {std::nullopt, std::string("no child: ") + std::strerror(errno)};
+  }
+  return WaitForChild(child, seconds);
+}
+
 }  // namespace
 
 ChildEnd RunInChild(const std::function<int()>& body, unsigned seconds) {
   return RunForked(body, seconds, [] { return true; });
+}
+
+std::vector<ChildEnd> RunInChildrenAtOnce(const std::vector<std::function<int()>>& bodies,
+                                          unsigned seconds) {
+  std::vector<pid_t> children;
+  std::vector<ChildEnd> ends(bodies.size());
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    children.push_back(StartChild(bodies[i], seconds, [] { return true; }));
+    if (children.back() < 0) {
+      ends[i] = {std::nullopt, std::string("no child: ") + std::strerror(errno)};
+    }
+  }
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    if (children[i] >= 0) {
+      ends[i] = WaitForChild(children[i], seconds);
+    }
+  }
+  return ends;
 }
 
 RefusableUser::RefusableUser()

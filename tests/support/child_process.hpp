@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kocka::testing {
 
@@ -20,6 +21,10 @@ struct ChildEnd {
 // Runs body in a child process and ends it when it takes longer than
 // seconds; body's result is the child's exit status.
 ChildEnd RunInChild(const std::function<int()>& body, unsigned seconds);
+// Runs each body in a child process of its own, all of them at once, each
+// with the same time limit; gives how each ended, in the same order.
+std::vector<ChildEnd> RunInChildrenAtOnce(const std::vector<std::function<int()>>& bodies,
+                                          unsigned seconds);
 
 // This process when it is not root; else the unprivileged user 65534
 // (nobody), whom a child becomes.

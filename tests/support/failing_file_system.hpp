@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,9 @@ enum class FileCall : std::uint8_t {
   Rename,
   Remove,
   SyncDirectory,
+  ListNames,
+  LockDirectory,
+  Unlock,
 };
 
 class FailingFileSystem final : public FileSystem {
@@ -97,6 +101,19 @@ class FailingFileSystem final : public FileSystem {
   }
   int SyncDirectory() override {
     return Pass(FileCall::SyncDirectory, [&] { return inner_.SyncDirectory(); });
+  }
+  int ListNames(std::vector<std::string>& names) override {
+    names.clear();
+    return Pass(FileCall::ListNames, [&] { return inner_.ListNames(names); });
+  }
+  int LockDirectory(LockKind kind, Handle& handle) override {
+    return Pass(FileCall::LockDirectory, [&] { return inner_.LockDirectory(kind, handle); });
+  }
+  // A planned failure still gives the lock back, as closing its handle does.
+  int Unlock(Handle handle) override {
+    const int planned = Enter(FileCall::Unlock);
+    const int unlocked = inner_.Unlock(handle);
+    return planned != 0 ? planned : unlocked;
   }
 
  private:

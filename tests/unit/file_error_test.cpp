@@ -60,6 +60,15 @@ void PutTwoByTwoSet(MemoryFileSystem& files) {
   files.ReadAtMost(3);
 }
 
+// The set, and a save of it that stopped right after its commit point: its
+// marker and seven new files wait for the next save to finish them.
+void PutSetAfterTheCommitPoint(MemoryFileSystem& files) {
+  PutTwoByTwoSet(files);
+  FailingFileSystem failing(files);
+  failing.Fail(FileCall::SyncDirectory, 1, EIO);
+  ExitOf([&] { WritePositionFiles(failing, CubeState(2)); });
+}
+
 struct Failure {
   FileCall call;
   int nth;
@@ -67,12 +76,14 @@ struct Failure {
 };
 
 using Operation = std::function<void(FileSystem&, CubeState&)>;
+using Directory = std::function<void(MemoryFileSystem&)>;
 
-// Makes the steps fail, runs the operation on a 2x2 set and gives the report
-// it stopped with.
-std::string ReportOf(const std::vector<Failure>& failures, const Operation& operation) {
+// Makes the steps fail, runs the operation on the directory and gives the
+// report it stopped with.
+std::string ReportOf(const Directory& directory, const std::vector<Failure>& failures,
+                     const Operation& operation) {
   MemoryFileSystem memory;
-  PutTwoByTwoSet(memory);
+  directory(memory);
   FailingFileSystem files(memory);
   for (const Failure& failure : failures) {
     files.Fail(failure.call, failure.nth, failure.error);
@@ -98,35 +109,56 @@ TEST(FileErrorStop, EveryStepOfALoadOrASaveHasItsOwnLocation) {
   };
   struct Way {
     std::string_view what;
+    Directory directory;
     Operation run;
     std::vector<Failure> before;  // what fails first, to take the operation this way
     std::vector<Steps> steps;
   };
-  // Over an old set a 2x2 save creates, closes and renames twice per file:
-  // its new file, and the name reserved for its old one.
+  // A 2x2 save creates, writes, syncs and closes seven new files and its
+  // marker, renames the marker into place and the new files over their
+  // names, syncs the directory after each and removes the marker. The next
+  // one over a marker reads it, finishes its seven renames, syncs the
+  // directory and removes it, before it does the same.
   const std::array ways{
       Way{"a load",
+          PutTwoByTwoSet,
           load,
           {},
           {{FileCall::OpenForReading, 7}, {FileCall::Read, 25}, {FileCall::Close, 7}}},
+      Way{"a load through a marker",
+          PutSetAfterTheCommitPoint,
+          load,
+          {},
+          {{FileCall::Examine, 1},
+           {FileCall::OpenForReading, 1},
+           {FileCall::Read, 1},
+           {FileCall::Close, 1}}},
       Way{"a save",
+          PutTwoByTwoSet,
           save,
           {},
           {{FileCall::Examine, 7},
-           {FileCall::CreateTemporary, 14},
+           {FileCall::CreateTemporary, 8},
            {FileCall::SetMode, 7},
-           {FileCall::Write, 25},
-           {FileCall::Sync, 7},
-           {FileCall::Close, 14},
-           {FileCall::Rename, 14},
-           {FileCall::SyncDirectory, 1},
-           {FileCall::Remove, 7}}},
-      // The last new file cannot be moved in, so all seven old files go back.
-      Way{"putting the old files back",
+           {FileCall::Write, 26},
+           {FileCall::Sync, 8},
+           {FileCall::Close, 8},
+           {FileCall::Rename, 8},
+           {FileCall::SyncDirectory, 2},
+           {FileCall::Remove, 1}}},
+      Way{"a save that finishes an earlier one",
+          PutSetAfterTheCommitPoint,
           save,
-          {{FileCall::Rename, 14, EIO}},
-          {{FileCall::Rename, 21, 15}}},
+          {},
+          {{FileCall::Examine, 8, 8},
+           {FileCall::OpenForReading, 1},
+           {FileCall::Read, 1},
+           {FileCall::Close, 1},
+           {FileCall::Rename, 7},
+           {FileCall::SyncDirectory, 1},
+           {FileCall::Remove, 1}}},
       Way{"a rewrite in place",
+          PutTwoByTwoSet,
           save,
           {{FileCall::CreateTemporary, 1, EACCES}},
           {{FileCall::OpenForRewriting, 7},
@@ -143,7 +175,7 @@ TEST(FileErrorStop, EveryStepOfALoadOrASaveHasItsOwnLocation) {
       for (int nth = steps.first; nth <= steps.last; ++nth) {
         std::vector<Failure> plan = way.before;
         plan.push_back({steps.call, nth, EIO});
-        const std::string report = ReportOf(plan, way.run);
+        const std::string report = ReportOf(way.directory, plan, way.run);
         std::smatch match;
         ASSERT_TRUE(std::regex_match(report, match, form)) << report;
         EXPECT_TRUE(locations.insert(match[1]).second)

@@ -1,12 +1,14 @@
 // Saves and loads on the real file system, in a fresh directory of their
 // own: a save that fails at a step or is refused by permission bits, hidden
-// files left by an earlier save, and files that a load leaves open.
+// files left by an earlier save, two games saving into one directory at
+// once, and files that a load leaves open.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -22,6 +24,7 @@
 #include "support/home_cube.hpp"
 #include "support/open_descriptors.hpp"
 #include "support/program_exit_capture.hpp"
+#include "support/saved_position.hpp"
 #include "support/scratch_directory.hpp"
 
 namespace kocka {
@@ -33,8 +36,12 @@ using testing::ExitStatusOf;
 using testing::FailingFileSystem;
 using testing::FileCall;
 using testing::HomeCube;
+using testing::LoadsAs;
 using testing::OpenDescriptors;
 using testing::RefusableUser;
+using testing::RunInChildrenAtOnce;
+using testing::SamePosition;
+using testing::SaveExit;
 using testing::ScratchDirectory;
 using Contents = testing::DirectoryContents;
 
@@ -94,56 +101,82 @@ TEST_F(PositionFilesOnDisk, NewFilesFollowTheUmaskAndOldFilesKeepTheirBits) {
   EXPECT_EQ(directory_.Mode("t2.txt"), 0666u);
 }
 
-TEST_F(PositionFilesOnDisk, FailedStepLeavesTheOldSetByteForByteAndNoOtherFile) {
+TEST_F(PositionFilesOnDisk, FailedStepLeavesTheOldSetByteForByteOrTheNewOne) {
   const Contents old = PutOldSet();
   struct Case {
     FileCall call;
     int nth;
+    bool newSet;  // after the commit point
   };
-  // A 2x2 save over an old set: 7 checks, two creates, closes and renames
-  // per file (its new file and the name reserved for its old one), 25
-  // writes, 7 syncs, then the directory sync.
-  std::vector<Case> cases{
-      {FileCall::Examine, 7},      {FileCall::CreateTemporary, 1}, {FileCall::CreateTemporary, 14},
-      {FileCall::SetMode, 4},      {FileCall::Write, 1},           {FileCall::Write, 25},
-      {FileCall::Sync, 7},         {FileCall::Close, 2},           {FileCall::Close, 13},
-      {FileCall::SyncDirectory, 1}};
-  for (int nth = 1; nth <= 14; ++nth) {
-    cases.push_back({FileCall::Rename, nth});  // every step of the moves, part of the way
+  // A 2x2 save over an old set: 7 checks and a look for a marker, 7 new
+  // files (25 writes) and the marker, each created, synced and closed; rename
+  // 1 puts the marker in place (the commit point), directory sync 1 makes it
+  // hold, renames 2 to 8 move the new files in, directory sync 2 and the
+  // marker's removal end it.
+  std::vector<Case> cases{{FileCall::Examine, 7, false},
+                          {FileCall::Examine, 8, false},
+                          {FileCall::CreateTemporary, 1, false},
+                          {FileCall::CreateTemporary, 8, false},
+                          {FileCall::SetMode, 4, false},
+                          {FileCall::Write, 1, false},
+                          {FileCall::Write, 25, false},
+                          {FileCall::Write, 26, false},
+                          {FileCall::Sync, 7, false},
+                          {FileCall::Sync, 8, false},
+                          {FileCall::Close, 2, false},
+                          {FileCall::Close, 8, false},
+                          {FileCall::Rename, 1, false},
+                          {FileCall::SyncDirectory, 1, true},
+                          {FileCall::SyncDirectory, 2, true},
+                          {FileCall::Remove, 1, true}};
+  for (int nth = 2; nth <= 8; ++nth) {
+    cases.push_back({FileCall::Rename, nth, true});  // every move of a new file
   }
   for (const Case& test : cases) {
     SCOPED_TRACE("call " + std::to_string(static_cast<int>(test.call)) + " number " +
                  std::to_string(test.nth));
+    for (const std::string& name : directory_.Names()) {
+      directory_.Remove(name);
+    }
+    directory_.Put(old);
+    ASSERT_EQ(chmod("p2.txt", 0600), 0);
     FailingFileSystem failing(files_);
     failing.Fail(test.call, test.nth, EIO);
     EXPECT_NE(Save(failing, HomeCube(2, 9)), 0);
-    EXPECT_EQ(directory_.Contents(), old);
+    if (!test.newSet) {
+      EXPECT_EQ(directory_.Contents(), old);
+      EXPECT_EQ(directory_.Mode("p2.txt"), 0600u);
+      continue;
+    }
+    EXPECT_TRUE(LoadsAs(files_, HomeCube(2, 9)));
+    // The next save finishes what this one left and clears it away.
+    ASSERT_EQ(Save(files_, HomeCube(2, 10)), 0);
+    EXPECT_EQ(directory_.Names(), expected::PositionFileSet(2));
     EXPECT_EQ(directory_.Mode("p2.txt"), 0600u);
+    EXPECT_TRUE(LoadsAs(files_, HomeCube(2, 10)));
   }
 }
 
-TEST_F(PositionFilesOnDisk, OldFileThatCannotBeRemovedStaysHiddenBesideTheNewSet) {
+TEST_F(PositionFilesOnDisk, MarkerThatCannotBeRemovedLeavesTheNewSetForTheNextSave) {
   PutOldSet();
   FailingFileSystem failing(files_);
-  failing.Fail(FileCall::Remove, 7, EIO);  // the old count
-  EXPECT_EQ(Save(failing, HomeCube(2, 9)), 101);
-  std::set<std::string> hidden;
-  for (const auto& [name, bytes] : directory_.Contents()) {
-    if (name.starts_with(".")) {
-      hidden.insert(name);
-      EXPECT_EQ(bytes, "8\r\n");
-    }
-  }
-  EXPECT_EQ(hidden.size(), 1u);
+  failing.Fail(FileCall::Remove, 1, EIO);
+  EXPECT_EQ(SaveExit(failing, HomeCube(2, 9))->report, "Runtime error 101 at 4009:0040!\r\n");
+  std::set<std::string> names = expected::PositionFileSet(2);
+  names.insert(".kocka2.set");
+  EXPECT_EQ(directory_.Names(), names);
   EXPECT_EQ(directory_.Bytes("t2.txt"), "9\r\n");
+  EXPECT_TRUE(LoadsAs(files_, HomeCube(2, 9)));
+  ASSERT_EQ(Save(files_, HomeCube(2, 10)), 0);
+  EXPECT_EQ(directory_.Names(), expected::PositionFileSet(2));
 }
 
-TEST_F(PositionFilesOnDisk, HiddenFilesOfAnEarlierSaveAreNeitherInTheWayNorRead) {
+TEST_F(PositionFilesOnDisk, HiddenFilesOfAnEarlierSaveAreNeverReadAndGoWithTheNextSave) {
   PutOldSet();
   // An earlier save killed on its way left files under the very names that
-  // a file system with the same seed picks next.
+  // a file system with the same seed picks next; one of them of the other size.
   PosixFileSystem earlier(11);
-  for (const char* name : {"ps2.txt", "ps2.txt", "ps2.txt", "t2.txt"}) {
+  for (const char* name : {"ps2.txt", "ps2.txt", "ps2.txt", "t2.txt", "ps3.txt"}) {
     FileSystem::Handle handle = -1;
     std::string stale;
     ASSERT_EQ(earlier.CreateTemporary(name, stale, handle), 0);
@@ -152,23 +185,82 @@ TEST_F(PositionFilesOnDisk, HiddenFilesOfAnEarlierSaveAreNeitherInTheWayNorRead)
               0);
     ASSERT_EQ(earlier.Close(handle), 0);
   }
-  Contents stale;
+  Contents otherSize;
   for (const auto& [name, bytes] : directory_.Contents()) {
-    if (name.starts_with(".")) {
-      stale[name] = bytes;
+    if (name.starts_with(".ps3.txt.")) {
+      otherSize[name] = bytes;
     }
   }
-  ASSERT_EQ(stale.size(), 4u);
+  ASSERT_EQ(directory_.Names().size(), 12u);
+  EXPECT_TRUE(LoadsAs(files_, HomeCube(2, 8)));
 
   PosixFileSystem later(11);
   ASSERT_EQ(Save(later, HomeCube(2, 9)), 0);
-  CubeState loaded(2);
-  ASSERT_EQ(Load(later, loaded), 0);
-  EXPECT_EQ(loaded.faces, HomeCube(2, 9).faces);
-  EXPECT_EQ(loaded.moveCount, 9);
+  EXPECT_TRUE(LoadsAs(later, HomeCube(2, 9)));
   Contents after = directory_.Contents();
   std::erase_if(after, [](const auto& item) { return !item.first.starts_with("."); });
-  EXPECT_EQ(after, stale);
+  EXPECT_EQ(after, otherSize);
+}
+
+// A cube whose every cell and move count is the value: a load that mixes
+// the files of two saves shows itself.
+CubeState UniformCube(int value) {
+  CubeState cube(2);
+  for (Face& face : cube.faces) {
+    for (int row = 1; row <= 2; ++row) {
+      for (int column = 1; column <= 2; ++column) {
+        face.at(row, column) = static_cast<ColourCode>(value);
+      }
+    }
+  }
+  cube.moveCount = static_cast<std::int16_t>(value);
+  return cube;
+}
+
+TEST_F(PositionFilesOnDisk, TwoGamesSavingAtOnceEndWithOneWholeSet) {
+  constexpr int kSaves = 25;
+  constexpr int kLoads = 2000;
+  constexpr int kFirstGame = 1000;
+  constexpr int kSecondGame = 2000;
+  ASSERT_EQ(Save(files_, UniformCube(1)), 0);
+  // Each game saves its own positions, one after another; a third one loads
+  // meanwhile, and must see one whole set every time.
+  const auto saves = [](int first) {
+    return [first] {
+      PosixFileSystem files;
+      for (int save = 0; save < kSaves; ++save) {
+        if (const int status = Save(files, UniformCube(first + save))) {
+          return status;
+        }
+      }
+      return 0;
+    };
+  };
+  const auto loads = [] {
+    PosixFileSystem files;
+    for (int load = 0; load < kLoads; ++load) {
+      const testing::Loaded loaded = testing::Load(files, 2);
+      if (loaded.exit) {
+        return loaded.exit->status;
+      }
+      if (!SamePosition(*loaded.position, UniformCube(loaded.position->moveCount))) {
+        return 1;
+      }
+    }
+    return 0;
+  };
+  const std::vector<ChildEnd> ends =
+      RunInChildrenAtOnce({saves(kFirstGame), saves(kSecondGame), loads}, kTimeLimit);
+  for (const ChildEnd& end : ends) {
+    ASSERT_TRUE(end.status) << end.failure;
+    EXPECT_EQ(*end.status, 0) << "0: no error; 1: a load of a mixed set; else the error number";
+  }
+  EXPECT_EQ(directory_.Names(), expected::PositionFileSet(2));
+  const testing::Loaded last = testing::Load(files_, 2);
+  ASSERT_TRUE(last.position) << last.exit->report;
+  EXPECT_TRUE(SamePosition(*last.position, UniformCube(kFirstGame + kSaves - 1)) ||
+              SamePosition(*last.position, UniformCube(kSecondGame + kSaves - 1)))
+      << "the move count " << last.position->moveCount;
 }
 
 TEST_F(PositionFilesOnDisk, DirectoryInTheWayStopsTheSaveAndTheLoad) {

@@ -1,5 +1,5 @@
-// Loading a position: the reading rules, seen through whole files, and the
-// failures of a load.
+// Loading a position: the reading rules, seen through whole files, the
+// failures of a load, and a load through the marker of a save cut short.
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,10 @@
 #include "save/position_files.hpp"
 #include "support/expected_files.hpp"
 #include "support/failing_file_system.hpp"
+#include "support/home_cube.hpp"
 #include "support/memory_file_system.hpp"
 #include "support/program_exit_capture.hpp"
+#include "support/saved_position.hpp"
 
 namespace kocka {
 namespace {
@@ -27,6 +29,8 @@ using testing::ExitOf;
 using testing::ExitStatusOf;
 using testing::FailingFileSystem;
 using testing::FileCall;
+using testing::HomeCube;
+using testing::LoadsAs;
 using testing::MemoryFileSystem;
 
 using Cells = std::array<ColourCode, 9>;
@@ -275,6 +279,169 @@ TEST(ReadPositionFiles, DirectoryInPlaceOfAFileIsRefused) {
   files.PutDirectory("z2.txt");
   CubeState cube(2);
   EXPECT_EQ(Load(files, cube), 5);
+}
+
+TEST(ReadPositionFiles, ReportsTheLocationOfEachStep) {
+  struct Case {
+    std::string_view what;
+    std::string_view file;  // holds these bytes instead; empty: as it was
+    std::string_view bytes;
+    FileCall call;  // fails with EIO; Examine: nothing fails
+    int nth;
+    std::string_view report;
+  };
+  constexpr std::array cases{
+      Case{"a value that is not a number in the first file", "ps2.txt", "x\r\n", FileCall::Examine,
+           0, "Runtime error 106 at 1001:0020!\r\n"},
+      Case{"its third value", "ps2.txt", "1\r\n2\r\nx\r\n", FileCall::Examine, 0,
+           "Runtime error 106 at 1001:0022!\r\n"},
+      Case{"the fourth value of the bottom face", "d2.txt", "1\r\n2\r\n3\r\nx\r\n",
+           FileCall::Examine, 0, "Runtime error 106 at 1006:0023!\r\n"},
+      Case{"a count that is not a number", "t2.txt", "x\r\n", FileCall::Examine, 0,
+           "Runtime error 106 at 1007:0020!\r\n"},
+      Case{"opening the first file",
+           {},
+           {},
+           FileCall::OpenForReading,
+           1,
+           "Runtime error 100 at 1001:0010!\r\n"},
+      Case{"opening the count file",
+           {},
+           {},
+           FileCall::OpenForReading,
+           7,
+           "Runtime error 100 at 1007:0010!\r\n"},
+      Case{"reading the first file",
+           {},
+           {},
+           FileCall::Read,
+           1,
+           "Runtime error 100 at 1001:0020!\r\n"},
+      Case{"closing the third file",
+           {},
+           {},
+           FileCall::Close,
+           3,
+           "Runtime error 101 at 1003:0030!\r\n"},
+      Case{"looking for a marker",
+           {},
+           {},
+           FileCall::Examine,
+           1,
+           "Runtime error 100 at 1009:0040!\r\n"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    MemoryFileSystem memory;
+    PutTwoByTwoSet(memory);
+    if (!test.file.empty()) {
+      memory.Put(std::string(test.file), std::string(test.bytes));
+    }
+    FailingFileSystem files(memory);
+    if (test.nth > 0) {
+      files.Fail(test.call, test.nth, EIO);
+    }
+    CubeState cube(2);
+    const std::optional<ProgramExit> exit = ExitOf([&] { ReadPositionFiles(files, cube); });
+    ASSERT_TRUE(exit) << "the load went through";
+    EXPECT_EQ(exit->report, test.report);
+  }
+}
+
+// The old 3x3 set, and over it a save that stopped after its commit point,
+// before the move of file `moved` (1 to 7; 8: all moved). Gives the
+// position that save wrote.
+CubeState PutSaveCutShortAfterTheCommitPoint(MemoryFileSystem& memory, int moved) {
+  const CubeState cut = HomeCube(3, 5);
+  EXPECT_EQ(ExitStatusOf([&] { WritePositionFiles(memory, HomeCube(3, 40)); }), 0);
+  FailingFileSystem files(memory);
+  if (moved > 7) {
+    files.Fail(FileCall::SyncDirectory, 2, EIO);
+  } else {
+    files.Fail(FileCall::Rename, 1 + moved, EIO);
+  }
+  EXPECT_EQ(ExitStatusOf([&] { WritePositionFiles(files, cut); }), 101);
+  EXPECT_TRUE(memory.Bytes(".kocka3.set"));
+  return cut;
+}
+
+TEST(ReadPositionFiles, ReadsThroughTheMarkerOfASaveCutShortAndWritesNothing) {
+  for (int moved = 1; moved <= 8; ++moved) {
+    SCOPED_TRACE("cut short before move " + std::to_string(moved));
+    MemoryFileSystem files;
+    const CubeState cut = PutSaveCutShortAfterTheCommitPoint(files, moved);
+    const auto before = files.entries();
+    const std::size_t callsBefore = files.log().size();
+
+    EXPECT_TRUE(LoadsAs(files, cut));
+    EXPECT_EQ(files.entries(), before);
+    EXPECT_EQ(files.openHandles(), 0u);
+    // Each file from its hidden name while it stands there, else from its name.
+    std::vector<std::string> opened;
+    for (std::size_t i = callsBefore; i < files.log().size(); ++i) {
+      const std::string& call = files.log()[i];
+      EXPECT_FALSE(call.starts_with("create ") || call.starts_with("write ") ||
+                   call.starts_with("rename ") || call.starts_with("remove ") ||
+                   call.starts_with("mode ") || call.starts_with("rewrite "))
+          << call;
+      if (call.starts_with("open ") && files.entries().contains(call.substr(5))) {
+        opened.push_back(call.substr(5));
+      }
+    }
+    ASSERT_EQ(opened.size(), 8u);  // the marker and the seven files
+    EXPECT_EQ(opened.front(), ".kocka3.set");
+    for (std::size_t file = 0; file < kThreeByThreeFiles.size(); ++file) {
+      const std::string& name = kThreeByThreeFiles[file];
+      EXPECT_EQ(opened[file + 1].starts_with("." + name + "."), static_cast<int>(file) >= moved - 1)
+          << opened[file + 1];
+    }
+    EXPECT_EQ(files.log()[callsBefore], "lock shared");
+    EXPECT_EQ(files.log().back(), "unlock");
+  }
+}
+
+TEST(ReadPositionFiles, MarkerThatIsNotCompleteIsPassedOver) {
+  MemoryFileSystem cut;
+  PutSaveCutShortAfterTheCommitPoint(cut, 1);  // every new file still hidden
+  const std::string marker = *cut.Bytes(".kocka3.set");
+  const std::string firstLine = marker.substr(0, marker.find('\n') + 1);
+  const std::string rest = marker.substr(firstLine.size());
+  const std::string secondLine = rest.substr(0, rest.find('\n') + 1);
+  const std::string hidden = firstLine.substr(0, firstLine.find(' '));
+  struct Case {
+    std::string what;
+    std::string text;
+  };
+  const std::vector<Case> cases{
+      {"empty", ""},
+      {"without its end line", marker.substr(0, marker.size() - 4)},
+      {"its end line cut short", marker.substr(0, marker.size() - 1)},
+      {"more after its end line", marker + "more\n"},
+      {"a line missing", firstLine + rest.substr(secondLine.size())},
+      {"two lines swapped", secondLine + firstLine + rest.substr(secondLine.size())},
+      {"a name that is not hidden", "ps3.txt ps3.txt\n" + rest},
+      {"a hidden name in another directory", "../" + hidden + " ps3.txt\n" + rest},
+      {"a hidden name of another file", ".p3.txt" + hidden.substr(8) + " ps3.txt\n" + rest},
+      {"a hidden name with a letter more", hidden + "x ps3.txt\n" + rest},
+      {"blanks at the end of a line", hidden + " ps3.txt \n" + rest},
+      {"line ends of CR LF",
+       [&] {
+         std::string text;
+         for (const char ch : marker) {
+           text += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+         }
+         return text;
+       }()},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    MemoryFileSystem files = cut;
+    files.Put(".kocka3.set", test.text);
+    EXPECT_TRUE(LoadsAs(files, HomeCube(3, 40)));
+  }
+  MemoryFileSystem files = cut;
+  files.Put(".kocka3.set", marker);
+  EXPECT_TRUE(LoadsAs(files, HomeCube(3, 5)));  // the marker as it was
 }
 
 }  // namespace

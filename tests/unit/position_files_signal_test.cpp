@@ -1,6 +1,7 @@
 // A signal that ends the program, arriving at any point of a save, is held
-// until the save is over: the directory then holds a whole set and no hidden
-// file, and the signal is acted on right after, before the save returns.
+// until the save is over: the directory then holds what the save leaves
+// without a signal, and the signal is acted on right after, before the save
+// returns.
 
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -103,27 +104,32 @@ int CallsOfASave(const MemoryFileSystem& old, const Plan& plan) {
 TEST_P(SignalDuringASave, WaitsForAWholeSetAtAnyPointOfTheSave) {
   MemoryFileSystem old;
   ASSERT_EQ(ExitStatusOf([&] { WritePositionFiles(old, HomeCube(3, 40)); }), 0);
-  MemoryFileSystem saved = old;
-  ASSERT_EQ(ExitStatusOf([&] { WritePositionFiles(saved, HomeCube(3, 5)); }), 0);
   struct Case {
     std::string what;
     Plan plan;
     int status;
-    const MemoryFileSystem& after;
   };
-  const std::array<Case, 2> cases{{
-      {"a save that goes through", [](FailingFileSystem&) {}, 0, saved},
-      // Over an old set rename 8 moves the fourth new file in.
-      {"a save that puts the old files back",
-       [](FailingFileSystem& files) { files.Fail(FileCall::Rename, 8, EIO); }, 101, old},
+  // Over an old set sync 3 puts the third new file on the disk, and rename 5
+  // moves the fourth one in after the commit point.
+  const std::array<Case, 3> cases{{
+      {"a save that goes through", [](FailingFileSystem&) {}, 0},
+      {"a save that fails before its commit point",
+       [](FailingFileSystem& files) { files.Fail(FileCall::Sync, 3, EIO); }, 101},
+      {"a save that fails after its commit point",
+       [](FailingFileSystem& files) { files.Fail(FileCall::Rename, 5, EIO); }, 101},
   }};
   for (const Case& test : cases) {
+    // What the save leaves when no signal comes.
+    MemoryFileSystem after = old;
+    FailingFileSystem unsignalled(after);
+    test.plan(unsignalled);
+    ASSERT_EQ(ExitStatusOf([&] { WritePositionFiles(unsignalled, HomeCube(3, 5)); }), test.status);
     const int calls = CallsOfASave(old, test.plan);
     for (int nth = 1; nth <= calls; ++nth) {
       SCOPED_TRACE(test.what + ", before call " + std::to_string(nth));
       MemoryFileSystem memory = old;
       EXPECT_EQ(SaveWithSignal(memory, HomeCube(3, 5), nth, test.plan), test.status);
-      EXPECT_EQ(memory.entries(), test.after.entries());
+      EXPECT_EQ(memory.entries(), after.entries());
     }
   }
 }
@@ -138,7 +144,8 @@ TEST_P(SignalDuringASave, WaitsOnTheRealFileSystemToo) {
   FailingFileSystem counting(posix);
   ASSERT_EQ(ExitStatusOf([&] { WritePositionFiles(counting, HomeCube(2, 5)); }), 0);
   const Contents saved = directory.Contents();
-  // The commit: two moves per file, the directory sync, the removal of the old files.
+  // From the marker's rename into place, the commit point, to the end: the
+  // renames, the directory syncs, the marker's removal and the unlock.
   const int commit = counting.calls(FileCall::Rename) + counting.calls(FileCall::SyncDirectory) +
                      counting.calls(FileCall::Remove);
   for (int nth = counting.calls() - commit; nth <= counting.calls(); ++nth) {

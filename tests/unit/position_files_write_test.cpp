@@ -1,15 +1,19 @@
-// Saving a position: the bytes of the files, the order of the steps, a save
-// that fails at any step and leaves the old set as it was, and the rewrite
-// in place for a directory that refuses new files.
+// Saving a position: the bytes of the files, the order of the steps, the
+// commit point, a save that fails at any step and leaves the whole old set
+// or the whole new one, what a save cut short leaves for the next one, and
+// the rewrite in place for a directory that refuses new files.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,6 +26,7 @@
 #include "support/home_cube.hpp"
 #include "support/memory_file_system.hpp"
 #include "support/program_exit_capture.hpp"
+#include "support/saved_position.hpp"
 
 namespace kocka {
 namespace {
@@ -31,6 +36,7 @@ using testing::ExitStatusOf;
 using testing::FailingFileSystem;
 using testing::FileCall;
 using testing::HomeCube;
+using testing::LoadsAs;
 using testing::MemoryFileSystem;
 using Entries = std::map<std::string, MemoryFileSystem::Entry>;
 
@@ -56,45 +62,22 @@ std::string ReportOf(FileSystem& files, const CubeState& cube) {
   return exit ? exit->report : std::string();
 }
 
-std::vector<std::string> CallsStartingWith(const MemoryFileSystem& files, std::string_view word) {
-  std::vector<std::string> calls;
-  for (const std::string& call : files.log()) {
-    if (call.starts_with(word)) {
-      calls.push_back(call);
-    }
-  }
-  return calls;
-}
-
-// The calls from the first rename on.
-std::vector<std::string> CommitOf(const MemoryFileSystem& files) {
-  std::vector<std::string> calls;
-  for (const std::string& call : files.log()) {
-    if (!calls.empty() || call.starts_with("rename ")) {
-      calls.push_back(call);
-    }
-  }
-  return calls;
-}
-
-bool Hidden(const std::string& name) {
-  return name.starts_with(".");
-}
-
-Entries HiddenEntries(const MemoryFileSystem& files) {
-  Entries hidden;
-  for (const auto& [name, entry] : files.entries()) {
-    if (Hidden(name)) {
-      hidden.emplace(name, entry);
-    }
-  }
+// The hidden name that the in-memory file system gives its nth temporary
+// made for name.
+std::string HiddenName(std::string_view name, int nth) {
+  std::array<char, 16> number{};
+  std::snprintf(number.data(), number.size(), "%08d", nth);
+  std::string hidden = ".";
+  hidden.append(name).append(".").append(number.data());
   return hidden;
 }
 
-Entries VisibleEntries(const MemoryFileSystem& files) {
-  Entries visible = files.entries();
-  std::erase_if(visible, [](const auto& item) { return Hidden(item.first); });
-  return visible;
+std::set<std::string> Names(const MemoryFileSystem& files) {
+  std::set<std::string> names;
+  for (const auto& item : files.entries()) {
+    names.insert(item.first);
+  }
+  return names;
 }
 
 // An old 3x3 set, written by a save, with permission bits of its own.
@@ -109,6 +92,23 @@ CubeState NewCube() {
   CubeState cube(3);
   cube.moveCount = 5;
   return cube;
+}
+
+// A save after the one under test leaves the seven names, and nothing else.
+::testing::AssertionResult NextSaveLeavesOnlyTheSet(MemoryFileSystem& files) {
+  const CubeState next = HomeCube(3, 77);
+  if (const int status = Save(files, next)) {
+    return ::testing::AssertionFailure() << "the next save stopped with " << status;
+  }
+  if (Names(files) != expected::PositionFileSet(3)) {
+    ::testing::AssertionResult failure = ::testing::AssertionFailure();
+    failure << "the next save left";
+    for (const std::string& name : Names(files)) {
+      failure << " " << name;
+    }
+    return failure;
+  }
+  return LoadsAs(files, next);
 }
 
 TEST(WritePositionFiles, NeverPlayedCubeWritesZeros) {
@@ -195,66 +195,84 @@ TEST(WritePositionFiles, SavedCubeLoadsBackUnchanged) {
   EXPECT_EQ(loaded.moveCount, 32767);
 }
 
-TEST(WritePositionFiles, WritesEveryNewFileBeforeItReplacesAny) {
-  MemoryFileSystem files;
-  ASSERT_EQ(Save(files, CubeState(3)), 0);
-
-  std::vector<std::string> examined;
-  for (std::size_t i = 0; i < files.log().size(); ++i) {
-    const std::string& call = files.log()[i];
-    if (call.starts_with("examine ")) {
-      examined.push_back(call.substr(8));
-      EXPECT_EQ(i, examined.size() - 1) << "a check after another step: " << call;
+TEST(WritePositionFiles, WritesEveryNewFileAndItsMarkerBeforeTheCommitPoint) {
+  for (const bool overOldSet : {false, true}) {
+    SCOPED_TRACE(overOldSet ? "over an old set" : "a first save");
+    MemoryFileSystem files;
+    if (overOldSet) {
+      PutOldSet(files);
     }
+    const std::size_t callsBefore = files.log().size();
+    const int first = overOldSet ? 9 : 1;  // the number of the first temporary
+    ASSERT_EQ(Save(files, NewCube()), 0);
+    const std::vector<std::string> calls(
+        files.log().begin() + static_cast<std::ptrdiff_t>(callsBefore), files.log().end());
+
+    // The checks come first, then the lock, then the new files one by one.
+    std::vector<std::string> expected;
+    expected.reserve(calls.size());
+    for (const std::string& name : kThreeByThreeNames) {
+      expected.push_back("examine " + name);
+    }
+    expected.emplace_back("lock exclusive");
+    expected.emplace_back("examine .kocka3.set");
+    expected.emplace_back("list");
+    for (std::size_t file = 0; file < kThreeByThreeNames.size(); ++file) {
+      const std::string& name = kThreeByThreeNames[file];
+      const std::string hidden = HiddenName(name, first + static_cast<int>(file));
+      expected.push_back("create " + name);
+      if (overOldSet) {
+        expected.push_back("mode " + hidden);
+      }
+      for (int line = 0; line < (file < 6 ? 9 : 1); ++line) {
+        expected.push_back("write " + hidden);
+      }
+      expected.push_back("sync " + hidden);
+      expected.push_back("close " + hidden);
+    }
+    // The marker, synced, renamed into place and the directory synced: the
+    // commit point. Then each new file over its name, the count file last.
+    const std::string marker = HiddenName("kocka3.set", first + 7);
+    for (const std::string_view step : {"create kocka3.set", "write ", "sync ", "close "}) {
+      expected.push_back(step.starts_with("create") ? std::string(step)
+                                                    : std::string(step) + marker);
+    }
+    expected.push_back("rename " + marker + " .kocka3.set");
+    expected.emplace_back("sync directory");
+    for (std::size_t file = 0; file < kThreeByThreeNames.size(); ++file) {
+      const std::string& name = kThreeByThreeNames[file];
+      expected.push_back("rename " + HiddenName(name, first + static_cast<int>(file)) + " " + name);
+    }
+    expected.emplace_back("sync directory");
+    expected.emplace_back("remove .kocka3.set");
+    expected.emplace_back("unlock");
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(files.openHandles(), 0u);
+    EXPECT_EQ(Names(files), expected::PositionFileSet(3));
+    EXPECT_TRUE(LoadsAs(files, NewCube()));
   }
-  const std::vector<std::string> names(kThreeByThreeNames.begin(), kThreeByThreeNames.end());
-  EXPECT_EQ(examined, names);
-  // Every new file is on the disk and closed before the first one takes its place.
-  const std::vector<std::string> commit = CommitOf(files);
-  EXPECT_EQ(CallsStartingWith(files, "sync ").size(), 8u);  // seven files and the directory
-  EXPECT_TRUE(files.log()[files.log().size() - commit.size() - 1].starts_with("close "));
-  std::vector<std::string> expected;
-  for (std::size_t file = 0; file < names.size(); ++file) {
-    expected.push_back("rename ." + names[file] + "." + std::to_string(file + 1) + " " +
-                       names[file]);
-  }
-  expected.emplace_back("sync directory");
-  EXPECT_EQ(commit, expected);
-  EXPECT_EQ(files.openHandles(), 0u);
-  EXPECT_EQ(files.entries().size(), 7u);
 }
 
-TEST(WritePositionFiles, MovesEachOldFileAsideThenTheNewOneInAndRemovesTheOldOnesLast) {
-  MemoryFileSystem files;
-  for (const std::string_view name : kTwoByTwoNames) {
-    files.Put(std::string(name), "9\r\n");
-  }
-  ASSERT_EQ(Save(files, CubeState(2)), 0);
+TEST(WritePositionFiles, MarkerNamesEachHiddenFileAndEndsWithALineOfItsOwn) {
+  MemoryFileSystem memory;
+  PutOldSet(memory);
+  const Entries before = memory.entries();
+  FailingFileSystem files(memory);
+  files.Fail(FileCall::SyncDirectory, 1, EIO);  // right after the commit point
+  EXPECT_EQ(Save(files, HomeCube(2, 3)), 101);  // the other size: another marker
 
-  // Each file of the set has a new file and a name reserved for the old one:
-  // .ps2.txt.1 and .ps2.txt.2, then .p2.txt.3 and .p2.txt.4, and so on.
-  std::vector<std::string> expected;
-  // Appended, not "." + ...: GCC 12 at -O3 warns falsely (-Wrestrict) of a
-  // literal put before a temporary string.
-  const auto hidden = [](std::size_t file, std::size_t number) {
-    std::string name = ".";
-    name.append(kTwoByTwoNames[file]).append(".").append(std::to_string(number));
-    return name;
-  };
-  const auto fresh = [&](std::size_t file) { return hidden(file, 2 * file + 1); };
-  const auto aside = [&](std::size_t file) { return hidden(file, 2 * file + 2); };
+  std::string marker;
   for (std::size_t file = 0; file < kTwoByTwoNames.size(); ++file) {
-    const std::string& name = kTwoByTwoNames[file];
-    expected.push_back("rename " + name + " " + aside(file));
-    expected.push_back(std::string("rename ").append(fresh(file)).append(" ").append(name));
+    marker += HiddenName(kTwoByTwoNames[file], 9 + static_cast<int>(file)) + " " +
+              kTwoByTwoNames[file] + "\n";
   }
-  expected.emplace_back("sync directory");
-  for (std::size_t file = 0; file < kTwoByTwoNames.size(); ++file) {
-    expected.push_back("remove " + aside(file));
+  marker += "end\n";
+  EXPECT_EQ(memory.Bytes(".kocka2.set"), marker);
+  EXPECT_EQ(memory.Bytes(HiddenName("t2.txt", 15)), "3\r\n");
+  for (const auto& [name, entry] : before) {
+    EXPECT_EQ(memory.entries().at(name), entry) << name;  // the 3x3 set is not touched
   }
-  EXPECT_EQ(CommitOf(files), expected);
-  EXPECT_EQ(files.entries().size(), 7u);
-  EXPECT_EQ(files.Bytes("t2.txt"), "0\r\n");
+  EXPECT_TRUE(LoadsAs(memory, HomeCube(2, 3)));
 }
 
 TEST(WritePositionFiles, KeepsThePermissionBitsOfTheOldFiles) {
@@ -268,21 +286,174 @@ TEST(WritePositionFiles, KeepsThePermissionBitsOfTheOldFiles) {
   EXPECT_EQ(files.entries().at("z3.txt").mode, MemoryFileSystem::kCreatedMode);
 }
 
-TEST(WritePositionFiles, PassesOverHiddenFilesLeftByAnEarlierSave) {
+TEST(WritePositionFiles, RemovesWhatSavesOfItsSizeCutShortLeftAndNothingElse) {
   MemoryFileSystem files;
   PutOldSet(files);
-  // What a save killed on its way leaves: new files, reserved names, old
-  // files aside, under the very names that the next save would pick.
-  files.Put(".ps3.txt.8", "junk\r\n");
-  files.Put(".ps3.txt.9", "");
-  files.Put(".t3.txt.21", "40\r\n");
-  const Entries stale = HiddenEntries(files);
+  // What a save of this size cut short leaves: new files and a new marker
+  // under hidden names, the names that the next save would pick among them.
+  for (const char* name :
+       {".ps3.txt.k2j4m9xa", ".t3.txt.00000010", ".h3.txt.00000099", ".kocka3.set.0a1b2c3d"}) {
+    files.Put(name, "9\r\n");
+  }
+  // Not of this size, or not named as a save names its files.
+  const Entries kept{
+      {".ps2.txt.k2j4m9xa", {"1\r\n"}},  {".kocka2.set.0a1b2c3d", {""}},
+      {".ps3.txt.bak", {"2\r\n"}},       {".ps3.txt.K2J4M9XA", {"3\r\n"}},
+      {".ps3.txt.k2j4m9xa1", {"4\r\n"}}, {".ps3.txt.k2j4m9x", {"5\r\n"}},
+      {".ps3.txt-k2j4m9xa", {"6\r\n"}},  {".x3.txt.k2j4m9xa", {"7\r\n"}},
+      {"ps3.txt.k2j4m9xa", {"8\r\n"}},   {".kocka3.set.", {"9\r\n"}},
+  };
+  for (const auto& [name, entry] : kept) {
+    files.Put(name, entry.bytes);
+  }
   ASSERT_EQ(Save(files, NewCube()), 0);
-  EXPECT_EQ(HiddenEntries(files), stale);
-  CubeState loaded(3);
-  ReadPositionFiles(files, loaded);
-  EXPECT_EQ(loaded.faces, NewCube().faces);
-  EXPECT_EQ(loaded.moveCount, 5);
+  Entries others = files.entries();
+  std::erase_if(others,
+                [](const auto& item) { return expected::PositionFileSet(3).contains(item.first); });
+  EXPECT_EQ(others, kept);
+  EXPECT_TRUE(LoadsAs(files, NewCube()));
+}
+
+TEST(WritePositionFiles, RemovesLeftoversOnlyUnderTheLock) {
+  MemoryFileSystem memory;
+  PutOldSet(memory);
+  memory.Put(".ps3.txt.k2j4m9xa", "9\r\n");
+  const std::size_t callsBefore = memory.log().size();
+  {
+    SCOPED_TRACE("a directory that cannot be locked");
+    MemoryFileSystem unlocked = memory;
+    FailingFileSystem files(unlocked);
+    files.Fail(FileCall::LockDirectory, 1, ENOLCK);
+    EXPECT_EQ(Save(files, NewCube()), 0);
+    EXPECT_EQ(unlocked.Bytes(".ps3.txt.k2j4m9xa"), "9\r\n");
+    EXPECT_EQ(files.calls(FileCall::ListNames), 0);
+    EXPECT_TRUE(LoadsAs(unlocked, NewCube()));
+  }
+  // The lock stands before the first look at the directory and the first
+  // create, and is given back after the last removal.
+  ASSERT_EQ(Save(memory, NewCube()), 0);
+  const std::vector<std::string> calls(
+      memory.log().begin() + static_cast<std::ptrdiff_t>(callsBefore), memory.log().end());
+  const auto lock = std::ranges::find(calls, "lock exclusive");
+  ASSERT_NE(lock, calls.end());
+  for (auto call = calls.begin(); call != lock; ++call) {
+    EXPECT_TRUE(call->starts_with("examine ")) << *call << " before the lock";
+  }
+  EXPECT_EQ(calls.back(), "unlock");
+  EXPECT_EQ(std::ranges::count(calls, "unlock"), 1);
+  EXPECT_FALSE(memory.Bytes(".ps3.txt.k2j4m9xa"));
+  // A save that fails gives the lock back after its clean-up too.
+  FailingFileSystem failing(memory);
+  failing.Fail(FileCall::Sync, 3, EIO);
+  EXPECT_EQ(Save(failing, NewCube()), 101);
+  EXPECT_EQ(memory.log().back(), "unlock");
+  EXPECT_EQ(memory.openHandles(), 0u);
+}
+
+// The old set, and over it a save of NewCube() that stopped after its
+// commit point, before the move of file `moved` (1 to 7; 8: all moved): its
+// marker and the new files still under their hidden names wait for the
+// next save.
+void PutSaveCutShortAfterTheCommitPoint(MemoryFileSystem& memory, int moved) {
+  PutOldSet(memory);
+  FailingFileSystem files(memory);
+  if (moved > 7) {
+    files.Fail(FileCall::SyncDirectory, 2, EIO);
+  } else {
+    files.Fail(FileCall::Rename, 1 + moved, EIO);
+  }
+  ASSERT_EQ(Save(files, NewCube()), 101);
+  ASSERT_TRUE(memory.Bytes(".kocka3.set"));
+}
+
+TEST(WritePositionFiles, NextSaveFinishesTheMovesAMarkerNamesBeforeItStarts) {
+  for (const int moved : {1, 4, 8}) {
+    SCOPED_TRACE("the save cut short before move " + std::to_string(moved));
+    MemoryFileSystem memory;
+    PutSaveCutShortAfterTheCommitPoint(memory, moved);
+    const std::size_t callsBefore = memory.log().size();
+    const CubeState next = HomeCube(3, 6);
+    {
+      // Where the next save stops right after it finished the earlier one,
+      // the earlier one's set stands whole at its names.
+      MemoryFileSystem stopped = memory;
+      FailingFileSystem files(stopped);
+      files.Fail(FileCall::CreateTemporary, 1, ENOSPC);
+      EXPECT_EQ(Save(files, next), 101);
+      EXPECT_EQ(Names(stopped), expected::PositionFileSet(3));
+      EXPECT_TRUE(LoadsAs(stopped, NewCube()));
+    }
+    ASSERT_EQ(Save(memory, next), 0);
+    const std::vector<std::string> calls(
+        memory.log().begin() + static_cast<std::ptrdiff_t>(callsBefore), memory.log().end());
+    const auto firstCreate = std::ranges::find_if(
+        calls, [](const std::string& call) { return call.starts_with("create "); });
+    // The marker goes once the moves are on the disk, before anything new is made.
+    const auto removal = std::ranges::find(calls, "remove .kocka3.set");
+    ASSERT_LT(removal, firstCreate);
+    EXPECT_EQ(*(removal - 1), "sync directory");
+    EXPECT_EQ(std::count_if(calls.begin(), removal,
+                            [](const std::string& call) { return call.starts_with("rename "); }),
+              7);
+    EXPECT_EQ(Names(memory), expected::PositionFileSet(3));
+    EXPECT_TRUE(LoadsAs(memory, next));
+  }
+}
+
+TEST(WritePositionFiles, EarlierSaveThatCannotBeFinishedStopsTheNextOneWithItsSetWhole) {
+  struct Case {
+    std::string_view what;
+    FileCall call;
+    int nth;
+    std::string_view report;
+  };
+  // Cut short before the fourth move: renames 1 to 3 find their files moved.
+  constexpr std::array cases{
+      Case{"the look for the marker", FileCall::Examine, 8, "Runtime error 100 at 2009:0010!\r\n"},
+      Case{"opening the marker", FileCall::OpenForReading, 1,
+           "Runtime error 100 at 2009:0080!\r\n"},
+      Case{"reading the marker", FileCall::Read, 1, "Runtime error 100 at 2009:0090!\r\n"},
+      Case{"closing the marker", FileCall::Close, 1, "Runtime error 101 at 2009:00A0!\r\n"},
+      Case{"moving the fourth file in", FileCall::Rename, 4, "Runtime error 101 at 2004:00B0!\r\n"},
+      Case{"moving the count file in", FileCall::Rename, 7, "Runtime error 101 at 2007:00B0!\r\n"},
+      Case{"syncing the directory", FileCall::SyncDirectory, 1,
+           "Runtime error 101 at 2008:00C0!\r\n"},
+      Case{"removing the marker", FileCall::Remove, 1, "Runtime error 101 at 2009:00D0!\r\n"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    MemoryFileSystem memory;
+    PutSaveCutShortAfterTheCommitPoint(memory, 4);
+    FailingFileSystem files(memory);
+    files.Fail(test.call, test.nth, EIO);
+    EXPECT_EQ(ReportOf(files, HomeCube(3, 6)), test.report);
+    EXPECT_EQ(memory.openHandles(), 0u);
+    EXPECT_TRUE(LoadsAs(memory, NewCube()));
+    EXPECT_TRUE(NextSaveLeavesOnlyTheSet(memory));
+  }
+}
+
+TEST(WritePositionFiles, MarkerThatIsNotCompleteIsRemovedAsItIs) {
+  for (const std::string_view text : {"", ".ps3.txt.00000009 ps3.txt\n", "end\n"}) {
+    SCOPED_TRACE(text);
+    MemoryFileSystem memory;
+    PutOldSet(memory);
+    memory.Put(".kocka3.set", std::string(text));
+    memory.Put(".ps3.txt.00000009", "5\r\n");
+    ASSERT_EQ(Save(memory, NewCube()), 0);
+    EXPECT_EQ(Names(memory), expected::PositionFileSet(3));
+    EXPECT_TRUE(LoadsAs(memory, NewCube()));
+  }
+}
+
+TEST(WritePositionFiles, DirectoryInTheMarkersPlaceStopsTheSaveAtItsCommitPoint) {
+  MemoryFileSystem memory;
+  PutOldSet(memory);
+  memory.PutDirectory(".kocka3.set");
+  const Entries before = memory.entries();
+  EXPECT_EQ(ReportOf(memory, NewCube()), "Runtime error 005 at 2009:0070!\r\n");
+  EXPECT_EQ(memory.entries(), before);
+  EXPECT_TRUE(LoadsAs(memory, HomeCube(3, 40)));
 }
 
 TEST(WritePositionFiles, RefusesAtOnceWhenAFileCannotBeReplaced) {
@@ -320,38 +491,57 @@ TEST(WritePositionFiles, RefusesAtOnceWhenAFileCannotBeReplaced) {
   }
 }
 
-TEST(WritePositionFiles, FailedStepsStopWithTheirErrorNumbersAndLeaveTheOldSet) {
-  struct FailureCase {
-    std::string_view what;
-    FileCall call;
-    int nth;
-    int error;  // 0: the write is short instead
-    int number;
-  };
-  // A 3x3 save writes nine lines per face: write 37 is the first line of the
-  // fifth file. Over an old set each file has two creates, two closes and
-  // two renames: its new file, and the name reserved for its old one.
-  constexpr std::array cases{
-      FailureCase{"the disk full on a later file", FileCall::Write, 37, ENOSPC, 101},
-      FailureCase{"a short write", FileCall::Write, 20, 0, 101},
-      FailureCase{"the quota used up", FileCall::Write, 55, EDQUOT, 101},
-      FailureCase{"a write that fails otherwise", FileCall::Write, 1, EIO, 101},
-      FailureCase{"a sync that fails", FileCall::Sync, 7, EIO, 101},
-      FailureCase{"a close that fails", FileCall::Close, 3, EIO, 101},
-      FailureCase{"a directory that refuses a later file", FileCall::CreateTemporary, 3, EACCES, 5},
-      FailureCase{"no room for a new file", FileCall::CreateTemporary, 4, ENOSPC, 101},
-      FailureCase{"too many open files", FileCall::CreateTemporary, 2, EMFILE, 4},
-      FailureCase{"a create that fails otherwise", FileCall::CreateTemporary, 6, EIO, 100},
-      FailureCase{"no room for the first new file", FileCall::CreateTemporary, 1, ENOSPC, 101},
-      FailureCase{"permission bits that cannot be kept", FileCall::SetMode, 2, EPERM, 5},
-      FailureCase{"a check through a loop of links", FileCall::Examine, 3, ELOOP, 3},
-      FailureCase{"a check that fails otherwise", FileCall::Examine, 7, EIO, 100},
-      FailureCase{"the first rename", FileCall::Rename, 1, EIO, 101},
-      FailureCase{"a move across file systems", FileCall::Rename, 8, EXDEV, 101},
-      FailureCase{"the last rename", FileCall::Rename, 14, EIO, 101},
-      FailureCase{"the directory sync", FileCall::SyncDirectory, 1, EIO, 101},
-  };
-  for (const FailureCase& test : cases) {
+// A 3x3 save over an old set: seven checks, the lock, a look for a marker and
+// at the directory; seven new files, each created, given its old bits,
+// written (nine lines a face), synced and closed; the marker, created (the
+// eighth create), written (the 56th write), synced and closed; rename 1 puts
+// the marker in place, directory sync 1 makes it hold, renames 2 to 8 move
+// the new files in, directory sync 2 and removal 1 of the marker end it.
+struct FailureCase {
+  std::string_view what;
+  FileCall call;
+  int nth;
+  int error;  // 0: the write is short instead
+  int number;
+  bool newSet;  // after the commit point
+};
+
+constexpr std::array kFailures{
+    FailureCase{"the disk full on a later file", FileCall::Write, 37, ENOSPC, 101, false},
+    FailureCase{"a short write", FileCall::Write, 20, 0, 101, false},
+    FailureCase{"the quota used up", FileCall::Write, 55, EDQUOT, 101, false},
+    FailureCase{"a write that fails otherwise", FileCall::Write, 1, EIO, 101, false},
+    FailureCase{"a sync that fails", FileCall::Sync, 7, EIO, 101, false},
+    FailureCase{"a close that fails", FileCall::Close, 3, EIO, 101, false},
+    FailureCase{"a directory that refuses a later file", FileCall::CreateTemporary, 3, EACCES, 5,
+                false},
+    FailureCase{"no room for a new file", FileCall::CreateTemporary, 4, ENOSPC, 101, false},
+    FailureCase{"too many open files", FileCall::CreateTemporary, 2, EMFILE, 4, false},
+    FailureCase{"a create that fails otherwise", FileCall::CreateTemporary, 6, EIO, 100, false},
+    FailureCase{"no room for the first new file", FileCall::CreateTemporary, 1, ENOSPC, 101, false},
+    FailureCase{"permission bits that cannot be kept", FileCall::SetMode, 2, EPERM, 5, false},
+    FailureCase{"a check through a loop of links", FileCall::Examine, 3, ELOOP, 3, false},
+    FailureCase{"a check that fails otherwise", FileCall::Examine, 7, EIO, 100, false},
+    FailureCase{"the look for a marker", FileCall::Examine, 8, EIO, 100, false},
+    FailureCase{"no room for the marker", FileCall::CreateTemporary, 8, ENOSPC, 101, false},
+    FailureCase{"the disk full when the marker is written", FileCall::Write, 56, ENOSPC, 101,
+                false},
+    FailureCase{"a short write of the marker", FileCall::Write, 56, 0, 101, false},
+    FailureCase{"the marker's sync", FileCall::Sync, 8, EIO, 101, false},
+    FailureCase{"the marker's close", FileCall::Close, 8, EIO, 101, false},
+    FailureCase{"the marker's rename into place", FileCall::Rename, 1, EIO, 101, false},
+    FailureCase{"a move across file systems", FileCall::Rename, 1, EXDEV, 101, false},
+    // After the commit point the new set stands.
+    FailureCase{"the directory sync at the commit point", FileCall::SyncDirectory, 1, EIO, 101,
+                true},
+    FailureCase{"moving the first new file in", FileCall::Rename, 2, EIO, 101, true},
+    FailureCase{"moving the count file in", FileCall::Rename, 8, EIO, 101, true},
+    FailureCase{"the directory sync after the moves", FileCall::SyncDirectory, 2, EIO, 101, true},
+    FailureCase{"removing the marker", FileCall::Remove, 1, EIO, 101, true},
+};
+
+TEST(WritePositionFiles, FailedStepsStopWithTheirErrorNumbersAndLeaveTheOldSetOrTheNewOne) {
+  for (const FailureCase& test : kFailures) {
     SCOPED_TRACE(test.what);
     MemoryFileSystem memory;
     PutOldSet(memory);
@@ -363,9 +553,19 @@ TEST(WritePositionFiles, FailedStepsStopWithTheirErrorNumbersAndLeaveTheOldSet) 
       files.Fail(test.call, test.nth, test.error);
     }
 
-    EXPECT_EQ(Save(files, NewCube()), test.number);
-    EXPECT_EQ(memory.entries(), before);  // byte for byte, and no new file left behind
+    const std::optional<ProgramExit> exit = ExitOf([&] { WritePositionFiles(files, NewCube()); });
+    ASSERT_TRUE(exit) << "the save went through";
+    EXPECT_EQ(exit->status, test.number);
+    // The report says which set stands.
+    EXPECT_EQ(exit->report.at(exit->report.find(" at ") + 4), test.newSet ? '4' : '2')
+        << exit->report;
     EXPECT_EQ(memory.openHandles(), 0u);
+    if (test.newSet) {
+      EXPECT_TRUE(LoadsAs(memory, NewCube()));
+    } else {
+      EXPECT_EQ(memory.entries(), before);  // byte for byte, and no new file left behind
+    }
+    EXPECT_TRUE(NextSaveLeavesOnlyTheSet(memory));
   }
 }
 
@@ -392,8 +592,6 @@ TEST(WritePositionFiles, AnyStepThatFailsLeavesTheWholeOldSetOrTheWholeNewOne) {
     if (overOldSet) {
       PutOldSet(old);
     }
-    MemoryFileSystem saved = old;
-    ASSERT_EQ(Save(saved, NewCube()), 0);
     for (const auto& [call, count] : CallsOfASave(overOldSet)) {
       for (int nth = 1; nth <= count; ++nth) {
         SCOPED_TRACE("call " + std::to_string(static_cast<int>(call)) + " number " +
@@ -402,45 +600,55 @@ TEST(WritePositionFiles, AnyStepThatFailsLeavesTheWholeOldSetOrTheWholeNewOne) {
         FailingFileSystem files(memory);
         files.Fail(call, nth, EIO);
 
-        EXPECT_NE(Save(files, NewCube()), 0);
+        const std::string report = ReportOf(files, NewCube());
         EXPECT_EQ(memory.openHandles(), 0u);
-        if (call != FileCall::Remove) {
-          EXPECT_EQ(memory.entries(), old.entries());
-          continue;
+        ASSERT_TRUE(report.starts_with("Runtime error ")) << "the save went through";
+        const char segment = report.at(report.find(" at ") + 4);
+        if (segment == '2') {
+          EXPECT_EQ(memory.entries(), old.entries()) << report;
+        } else {
+          EXPECT_EQ(segment, '4') << report;
+          EXPECT_TRUE(LoadsAs(memory, NewCube())) << report;
         }
-        // Only removing an old file fails once the new set stands: that
-        // old file stays under its hidden name, and nothing else does.
-        EXPECT_EQ(VisibleEntries(memory), saved.entries());
-        const Entries hidden = HiddenEntries(memory);
-        ASSERT_EQ(hidden.size(), 1u);
-        const std::string& name = kThreeByThreeNames[static_cast<std::size_t>(nth - 1)];
-        EXPECT_TRUE(hidden.begin()->first.starts_with("." + name + ".")) << hidden.begin()->first;
-        EXPECT_EQ(hidden.begin()->second, old.entries().at(name));
+        EXPECT_TRUE(NextSaveLeavesOnlyTheSet(memory));
       }
     }
   }
 }
 
-TEST(WritePositionFiles, ReportsWhichStepOfTheCommitFailed) {
+TEST(WritePositionFiles, ReportsTheLocationOfEachStep) {
   struct Case {
     std::string_view what;
     FileCall call;
     int nth;
     std::string_view report;
   };
-  // Over an old set rename 7 moves l3.txt aside and rename 8 moves its new file in.
   constexpr std::array cases{
-      Case{"moving the fourth new file in", FileCall::Rename, 8,
-           "Runtime error 101 at 2004:0070!\r\n"},
-      Case{"moving the fourth old file aside", FileCall::Rename, 7,
-           "Runtime error 101 at 2004:00A0!\r\n"},
-      Case{"reserving a name for the first old file", FileCall::CreateTemporary, 2,
-           "Runtime error 100 at 2001:0080!\r\n"},
-      Case{"closing the reserved name", FileCall::Close, 2, "Runtime error 101 at 2001:0090!\r\n"},
-      Case{"syncing the directory", FileCall::SyncDirectory, 1,
-           "Runtime error 101 at 2008:00C0!\r\n"},
-      Case{"removing the third old file", FileCall::Remove, 3,
-           "Runtime error 101 at 2003:00D0!\r\n"},
+      Case{"creating the first new file", FileCall::CreateTemporary, 1,
+           "Runtime error 100 at 2001:0020!\r\n"},
+      Case{"keeping the bits of the first old file", FileCall::SetMode, 1,
+           "Runtime error 101 at 2001:0030!\r\n"},
+      Case{"writing the first value of the first new file", FileCall::Write, 1,
+           "Runtime error 101 at 2001:0040!\r\n"},
+      Case{"syncing the first new file", FileCall::Sync, 1, "Runtime error 101 at 2001:0050!\r\n"},
+      Case{"closing the first new file", FileCall::Close, 1, "Runtime error 101 at 2001:0060!\r\n"},
+      Case{"writing the third value of the second new file", FileCall::Write, 12,
+           "Runtime error 101 at 2002:0042!\r\n"},
+      Case{"writing the count", FileCall::Write, 55, "Runtime error 101 at 2007:0040!\r\n"},
+      Case{"creating the marker", FileCall::CreateTemporary, 8,
+           "Runtime error 100 at 2009:0020!\r\n"},
+      Case{"writing the marker", FileCall::Write, 56, "Runtime error 101 at 2009:0040!\r\n"},
+      Case{"syncing the marker", FileCall::Sync, 8, "Runtime error 101 at 2009:0050!\r\n"},
+      Case{"closing the marker", FileCall::Close, 8, "Runtime error 101 at 2009:0060!\r\n"},
+      Case{"renaming the marker into place", FileCall::Rename, 1,
+           "Runtime error 101 at 2009:0070!\r\n"},
+      Case{"syncing the directory at the commit point", FileCall::SyncDirectory, 1,
+           "Runtime error 101 at 4008:0010!\r\n"},
+      Case{"moving the fourth new file in", FileCall::Rename, 5,
+           "Runtime error 101 at 4004:0020!\r\n"},
+      Case{"syncing the directory after the moves", FileCall::SyncDirectory, 2,
+           "Runtime error 101 at 4008:0030!\r\n"},
+      Case{"removing the marker", FileCall::Remove, 1, "Runtime error 101 at 4009:0040!\r\n"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
@@ -450,47 +658,6 @@ TEST(WritePositionFiles, ReportsWhichStepOfTheCommitFailed) {
     files.Fail(test.call, test.nth, EIO);
     EXPECT_EQ(ReportOf(files, NewCube()), test.report);
   }
-}
-
-TEST(WritePositionFiles, RenameFailingPartOfTheWayPutsTheOldFilesBack) {
-  MemoryFileSystem memory;
-  PutOldSet(memory);
-  const Entries before = memory.entries();
-  MemoryFileSystem saving = memory;
-  FailingFileSystem files(saving);
-  files.Fail(FileCall::Rename, 8, EIO);  // the fourth new file, l3.txt
-  EXPECT_EQ(Save(files, NewCube()), 101);
-  EXPECT_EQ(saving.entries(), before);
-  // The last file moved is put back first.
-  std::vector<std::string> renames = CallsStartingWith(saving, "rename ");
-  renames.erase(renames.begin(),
-                renames.begin() + std::ssize(CallsStartingWith(memory, "rename ")));
-  EXPECT_EQ(renames, (std::vector<std::string>{
-                         "rename ps3.txt .ps3.txt.9", "rename .ps3.txt.8 ps3.txt",
-                         "rename p3.txt .p3.txt.11", "rename .p3.txt.10 p3.txt",
-                         "rename z3.txt .z3.txt.13", "rename .z3.txt.12 z3.txt",
-                         "rename l3.txt .l3.txt.15",  // then moving .l3.txt.14 in fails
-                         "rename .l3.txt.15 l3.txt", "rename .z3.txt.13 z3.txt",
-                         "rename .p3.txt.11 p3.txt", "rename .ps3.txt.9 ps3.txt"}));
-}
-
-TEST(WritePositionFiles, OldFileThatCannotBePutBackStaysUnderItsHiddenName) {
-  MemoryFileSystem memory;
-  PutOldSet(memory);
-  const Entries before = memory.entries();
-  FailingFileSystem files(memory);
-  files.Fail(FileCall::Rename, 8, EIO);   // moving l3.txt in fails
-  files.Fail(FileCall::Rename, 11, EIO);  // and so does putting the old p3.txt back
-  EXPECT_EQ(ReportOf(files, NewCube()), "Runtime error 101 at 2002:00B0!\r\n");
-
-  Entries expected = before;
-  expected.at("p3.txt") = MemoryFileSystem::Entry{Repeat("0\r\n", 9), 0600, false};
-  EXPECT_EQ(VisibleEntries(memory), expected);
-  const Entries hidden = HiddenEntries(memory);
-  ASSERT_EQ(hidden.size(), 1u);
-  EXPECT_EQ(hidden.begin()->first, ".p3.txt.11");
-  EXPECT_EQ(hidden.begin()->second, before.at("p3.txt"));
-  EXPECT_EQ(memory.openHandles(), 0u);
 }
 
 TEST(WritePositionFiles, DirectoryThatRefusesNewFilesHasTheSetRewrittenInPlace) {
@@ -508,16 +675,20 @@ TEST(WritePositionFiles, DirectoryThatRefusesNewFilesHasTheSetRewrittenInPlace) 
     EXPECT_EQ(memory.entries(), saved.entries());  // the old permission bits too
     EXPECT_EQ(memory.openHandles(), 0u);
     std::vector<std::string> rewritten;
+    std::vector<std::string> synced;
     for (std::size_t i = callsBefore; i < memory.log().size(); ++i) {
       const std::string& call = memory.log()[i];
       EXPECT_FALSE(call.starts_with("create ") || call.starts_with("rename ")) << call;
       if (call.starts_with("rewrite ")) {
         rewritten.push_back(call.substr(8));
       }
+      if (call.starts_with("sync ")) {
+        synced.push_back(call.substr(5));
+      }
     }
-    EXPECT_EQ(rewritten,
-              std::vector<std::string>(kThreeByThreeNames.begin(), kThreeByThreeNames.end()));
-    EXPECT_EQ(CallsStartingWith(memory, "sync .").size(), 7u);
+    const std::vector<std::string> names(kThreeByThreeNames.begin(), kThreeByThreeNames.end());
+    EXPECT_EQ(rewritten, names);
+    EXPECT_EQ(synced, names);
   }
 }
 

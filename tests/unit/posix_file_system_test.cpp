@@ -4,14 +4,17 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <regex>
+#include <set>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "save/file_system.hpp"
 #include "support/child_process.hpp"
@@ -182,6 +185,48 @@ TEST_F(PosixFileSystemCalls, DirectorySyncLeavesNoHandleOpen) {
   const std::size_t before = OpenDescriptors();
   EXPECT_EQ(files_.SyncDirectory(), 0);
   EXPECT_EQ(OpenDescriptors(), before);
+}
+
+TEST_F(PosixFileSystemCalls, ListNamesGivesEveryNameHiddenOnesToo) {
+  directory_.Put("a", "1");
+  directory_.Put(".ps2.txt.k2j4m9xa", "2");
+  ASSERT_EQ(mkdir("d", 0755), 0);
+  std::vector<std::string> names{"stale"};
+  ASSERT_EQ(files_.ListNames(names), 0);
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()),
+            (std::set<std::string>{".ps2.txt.k2j4m9xa", "a", "d"}));
+  EXPECT_EQ(names.size(), 3u);
+}
+
+// Whether another process could lock the directory that way at once.
+bool OthersMayLock(FileSystem::LockKind kind) {
+  const ChildEnd end = RunInChild(
+      [kind] {
+        const int directory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int operation = kind == FileSystem::LockKind::Exclusive ? LOCK_EX : LOCK_SH;
+        return flock(directory, operation | LOCK_NB) == 0 ? 0 : 1;
+      },
+      kTimeLimit);
+  EXPECT_TRUE(end.status) << end.failure;
+  return end.status == 0;
+}
+
+TEST_F(PosixFileSystemCalls, DirectoryLockKeepsOthersOutUntilItIsGivenBack) {
+  using Kind = FileSystem::LockKind;
+  const std::size_t before = OpenDescriptors();
+  FileSystem::Handle handle = -1;
+  ASSERT_EQ(files_.LockDirectory(Kind::Exclusive, handle), 0);
+  EXPECT_FALSE(OthersMayLock(Kind::Shared));
+  EXPECT_FALSE(OthersMayLock(Kind::Exclusive));
+  ASSERT_EQ(files_.Unlock(handle), 0);
+  EXPECT_TRUE(OthersMayLock(Kind::Exclusive));
+
+  ASSERT_EQ(files_.LockDirectory(Kind::Shared, handle), 0);
+  EXPECT_TRUE(OthersMayLock(Kind::Shared));
+  EXPECT_FALSE(OthersMayLock(Kind::Exclusive));
+  ASSERT_EQ(files_.Unlock(handle), 0);
+  EXPECT_EQ(OpenDescriptors(), before);
+  EXPECT_TRUE(directory_.Names().empty());  // the lock leaves no file behind
 }
 
 TEST_F(PosixFileSystemCalls, ExamineTellsWhatStandsUnderAName) {

@@ -1,0 +1,74 @@
+#include "save/file_steps.hpp"
+
+#include <array>
+
+namespace kocka {
+
+namespace {
+
+struct StepRow {
+  FileStep step;
+  std::uint16_t segment;
+  std::uint16_t offset;
+  StepGroup group;
+};
+
+constexpr auto kSteps = std::to_array<StepRow>({
+    // a load
+    {FileStep::Open, 0x1000, 0x0010, StepGroup::OpenOrRead},
+    {FileStep::Read, 0x1000, 0x0020, StepGroup::OpenOrRead},
+    {FileStep::CloseRead, 0x1000, 0x0030, StepGroup::WriteOrClose},
+    {FileStep::LookForMarker, 0x1000, 0x0040, StepGroup::OpenOrRead},
+    // a save, before its commit point
+    {FileStep::Examine, 0x2000, 0x0010, StepGroup::OpenOrRead},
+    {FileStep::Create, 0x2000, 0x0020, StepGroup::OpenOrRead},
+    {FileStep::KeepMode, 0x2000, 0x0030, StepGroup::WriteOrClose},
+    {FileStep::Write, 0x2000, 0x0040, StepGroup::WriteOrClose},
+    {FileStep::Sync, 0x2000, 0x0050, StepGroup::WriteOrClose},
+    {FileStep::CloseWritten, 0x2000, 0x0060, StepGroup::WriteOrClose},
+    {FileStep::Commit, 0x2000, 0x0070, StepGroup::WriteOrClose},
+    {FileStep::OpenEarlierMarker, 0x2000, 0x0080, StepGroup::OpenOrRead},
+    {FileStep::ReadEarlierMarker, 0x2000, 0x0090, StepGroup::OpenOrRead},
+    {FileStep::CloseEarlierMarker, 0x2000, 0x00A0, StepGroup::WriteOrClose},
+    {FileStep::FinishMove, 0x2000, 0x00B0, StepGroup::WriteOrClose},
+    {FileStep::FinishSync, 0x2000, 0x00C0, StepGroup::WriteOrClose},
+    {FileStep::RemoveEarlierMarker, 0x2000, 0x00D0, StepGroup::WriteOrClose},
+    // a save, after its commit point
+    {FileStep::SyncCommit, 0x4000, 0x0010, StepGroup::WriteOrClose},
+    {FileStep::MoveIn, 0x4000, 0x0020, StepGroup::WriteOrClose},
+    {FileStep::SyncDirectory, 0x4000, 0x0030, StepGroup::WriteOrClose},
+    {FileStep::RemoveMarker, 0x4000, 0x0040, StepGroup::WriteOrClose},
+    // a save that rewrites the files in place
+    {FileStep::RewriteOpen, 0x3000, 0x0010, StepGroup::OpenOrRead},
+    {FileStep::RewriteWrite, 0x3000, 0x0020, StepGroup::WriteOrClose},
+    {FileStep::RewriteSync, 0x3000, 0x0030, StepGroup::WriteOrClose},
+    {FileStep::RewriteClose, 0x3000, 0x0040, StepGroup::WriteOrClose},
+});
+
+constexpr bool StepsInOrder() {
+  for (std::size_t i = 0; i < kSteps.size(); ++i) {
+    if (static_cast<std::size_t>(kSteps[i].step) != i) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(StepsInOrder(), "kSteps is looked up by FileStep");
+
+const StepRow& RowOf(FileStep step) {
+  return kSteps[static_cast<std::size_t>(step)];
+}
+
+}  // namespace
+
+StepLocation Where(FileStep step, std::size_t file, std::size_t value) {
+  const StepRow& row = RowOf(step);
+  return {static_cast<std::uint16_t>(row.segment + file + 1),
+          static_cast<std::uint16_t>(row.offset + value)};
+}
+
+void StepFailed(int error, FileStep step, std::size_t file) {
+  FileErrorStop(ErrorNumber(error, RowOf(step).group), Where(step, file));
+}
+
+}  // namespace kocka
