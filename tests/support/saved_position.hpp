@@ -7,11 +7,14 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "cube/cube_state.hpp"
 #include "program_exit.hpp"
 #include "save/file_system.hpp"
 #include "save/position_files.hpp"
+#include "support/expected_files.hpp"
+#include "support/memory_file_system.hpp"
 #include "support/program_exit_capture.hpp"
 
 namespace kocka::testing {
@@ -52,6 +55,15 @@ inline ::testing::AssertionResult LoadsAs(FileSystem& files, const CubeState& cu
            << cube.moveCount << ", or other faces";
   }
   return ::testing::AssertionSuccess();
+}
+
+// A whole 2x2 set as a save writes it: each face's cells 1, 2, 3 and 4, the
+// move count 1.
+inline void PutTwoByTwoSet(MemoryFileSystem& files) {
+  for (const std::string& name : expected::PositionFileNames(2)) {
+    files.Put(name,
+              expected::NumberLines(name == "t2.txt" ? std::vector{1} : std::vector{1, 2, 3, 4}));
+  }
 }
 
 }  // namespace kocka::testing

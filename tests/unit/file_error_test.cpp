@@ -21,6 +21,7 @@
 #include "support/failing_file_system.hpp"
 #include "support/memory_file_system.hpp"
 #include "support/program_exit_capture.hpp"
+#include "support/saved_position.hpp"
 
 namespace kocka {
 namespace {
@@ -29,6 +30,7 @@ using testing::ExitOf;
 using testing::FailingFileSystem;
 using testing::FileCall;
 using testing::MemoryFileSystem;
+using testing::PutTwoByTwoSet;
 
 TEST(FileErrorStop, ReportsNumberAndLocationAndExitsWithTheNumber) {
   struct Case {
@@ -53,17 +55,16 @@ TEST(FileErrorStop, ReportsNumberAndLocationAndExitsWithTheNumber) {
 
 // Every set file of a 2x2 cube holds the value 1 on each line, so that reads
 // of at most three bytes take exactly one line each.
-void PutTwoByTwoSet(MemoryFileSystem& files) {
-  for (const std::string& name : expected::PositionFileNames(2)) {
-    files.Put(name, name == "t2.txt" ? "1\r\n" : "1\r\n1\r\n1\r\n1\r\n");
-  }
+// The set, read three bytes at a time, so that a load makes many reads.
+void PutSetReadInParts(MemoryFileSystem& files) {
+  PutTwoByTwoSet(files);
   files.ReadAtMost(3);
 }
 
 // The set, and a save of it that stopped right after its commit point: its
 // marker and seven new files wait for the next save to finish them.
 void PutSetAfterTheCommitPoint(MemoryFileSystem& files) {
-  PutTwoByTwoSet(files);
+  PutSetReadInParts(files);
   FailingFileSystem failing(files);
   failing.Fail(FileCall::SyncDirectory, 1, EIO);
   ExitOf([&] { WritePositionFiles(failing, CubeState(2)); });
@@ -121,7 +122,7 @@ TEST(FileErrorStop, EveryStepOfALoadOrASaveHasItsOwnLocation) {
   // directory and removes it, before it does the same.
   const std::array ways{
       Way{"a load",
-          PutTwoByTwoSet,
+          PutSetReadInParts,
           load,
           {},
           {{FileCall::OpenForReading, 7}, {FileCall::Read, 25}, {FileCall::Close, 7}}},
@@ -134,7 +135,7 @@ TEST(FileErrorStop, EveryStepOfALoadOrASaveHasItsOwnLocation) {
            {FileCall::Read, 1},
            {FileCall::Close, 1}}},
       Way{"a save",
-          PutTwoByTwoSet,
+          PutSetReadInParts,
           save,
           {},
           {{FileCall::Examine, 7},
@@ -158,7 +159,7 @@ TEST(FileErrorStop, EveryStepOfALoadOrASaveHasItsOwnLocation) {
            {FileCall::SyncDirectory, 1},
            {FileCall::Remove, 1}}},
       Way{"a rewrite in place",
-          PutTwoByTwoSet,
+          PutSetReadInParts,
           save,
           {{FileCall::CreateTemporary, 1, EACCES}},
           {{FileCall::OpenForRewriting, 7},

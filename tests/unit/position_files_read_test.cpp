@@ -32,6 +32,7 @@ using testing::FileCall;
 using testing::HomeCube;
 using testing::LoadsAs;
 using testing::MemoryFileSystem;
+using testing::PutTwoByTwoSet;
 
 using Cells = std::array<ColourCode, 9>;
 
@@ -162,12 +163,6 @@ std::vector<std::string> OpensOf(const MemoryFileSystem& files) {
     }
   }
   return opened;
-}
-
-void PutTwoByTwoSet(MemoryFileSystem& files) {
-  for (const std::string& name : expected::PositionFileNames(2)) {
-    files.Put(name, "1\r\n2\r\n3\r\n4\r\n");
-  }
 }
 
 TEST(ReadPositionFiles, LoadsTheFacesFromTheirFilesAndChangesNothingElse) {
