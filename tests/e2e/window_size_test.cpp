@@ -99,6 +99,7 @@ TEST_F(ResizedDuringPlay, ToNothingKeepsTheWindowAndThePlay) {
 // has been pressed, keeps its size.
 struct StartSizing {
   std::string name;
+  WindowSize terminal;  // the terminal's screen, as large as the window gets
   WindowSize start;
   bool firstFrameBefore;  // the resize waits for the first frame, drawn at the start size
   bool keyBefore;         // ... and for a first key press, "o" and ESC
@@ -121,7 +122,10 @@ bool ShowingControlsOnTwentyFourRows(const EmulatedScreen& screen) {
 
 TEST_P(WindowSizedAtTheStart, StartsAgainOnTheNewSizeOnlyBeforeTheFirstKey) {
   const StartSizing& sizing = GetParam();
-  PtySession session({.reportedSize = sizing.start, .workingDirectory = directory.path()});
+  PtySession session({.columns = sizing.terminal.columns,
+                      .rows = sizing.terminal.rows,
+                      .reportedSize = sizing.start,
+                      .workingDirectory = directory.path()});
   const EmulatedScreen& screen = session.screen();
   if (sizing.firstFrameBefore) {
     // The main menu, whole or, on 40 columns, with its longer lines wrapped.
@@ -136,13 +140,15 @@ TEST_P(WindowSizedAtTheStart, StartsAgainOnTheNewSizeOnlyBeforeTheFirstKey) {
     ASSERT_TRUE(session.WaitUntil([&] { return Showing(screen, kMainMenuScreen); }))
         << ShowsOnly(screen, kMainMenuScreen).message();
   }
+  // The game takes a resize before any key typed after it: the signal is
+  // there before the key. Two resizes in a row may come to it as one, so
+  // one that brings the menu back whole is waited for.
   for (const WindowSize size : sizing.resizes) {
-    const std::size_t sent = session.output().size();
     session.Resize(size);
-    if (sizing.firstFrameBefore) {
-      // Drawn again, whether on a console of the new size or as a repaint.
-      ASSERT_TRUE(session.WaitUntil([&] { return session.output().size() > sent; }))
-          << "nothing drawn after the window became " << size.columns << "x" << size.rows;
+    if (sizing.firstFrameBefore && sizing.start.columns < 80 && size.columns >= 80) {
+      ASSERT_TRUE(session.WaitUntil([&] { return Showing(screen, kMainMenuScreen); }))
+          << "after the window became " << size.columns << "x" << size.rows << ": "
+          << ShowsOnly(screen, kMainMenuScreen).message();
     }
   }
 
@@ -168,13 +174,15 @@ INSTANTIATE_TEST_SUITE_P(
     Resized, WindowSizedAtTheStart,
     ::testing::Values(
         // Before the first frame or after it, whichever comes first.
-        StartSizing{"RightAfterTheStart", {80, 24}, false, false, {{80, 50}}, true},
+        StartSizing{"RightAfterTheStart", {80, 50}, {80, 24}, false, false, {{80, 50}}, true},
         // After a first frame at the start size; a size of nothing is no size.
-        StartSizing{"AfterTheFirstFrame", {40, 20}, true, false, {{0, 0}, {80, 50}}, true},
-        StartSizing{"TwiceBeforeFitting", {40, 20}, true, false, {{80, 24}, {80, 50}}, true},
-        StartSizing{"FromAStartThatFits", {80, 50}, true, false, {{100, 60}}, true},
-        StartSizing{"OnceItFits", {40, 20}, true, false, {{80, 50}, {100, 60}}, true},
-        StartSizing{"AfterTheFirstKey", {80, 24}, true, true, {{80, 50}}, false}),
+        StartSizing{
+            "AfterTheFirstFrame", {80, 50}, {40, 20}, true, false, {{0, 0}, {80, 50}}, true},
+        StartSizing{
+            "TwiceBeforeFitting", {80, 50}, {40, 20}, true, false, {{80, 24}, {80, 50}}, true},
+        StartSizing{"FromAStartThatFits", {100, 60}, {80, 50}, true, false, {{100, 60}}, true},
+        StartSizing{"OnceItFits", {100, 60}, {40, 20}, true, false, {{80, 50}, {100, 60}}, true},
+        StartSizing{"AfterTheFirstKey", {80, 50}, {80, 24}, true, true, {{80, 50}}, false}),
     CaseName{});
 
 }  // namespace
