@@ -1,14 +1,13 @@
 // kocka: a colour puzzle cube for the terminal.
 
 #include <cstdio>
-#include <exception>
 #include <string>
 
 #include "console/console.hpp"
 #include "cube/random_source.hpp"
 #include "game.hpp"
-#include "program_exit.hpp"
 #include "save/file_system.hpp"
+#include "term/program_run.hpp"
 #include "term/terminal.hpp"
 #include "ui/menus.hpp"
 
@@ -19,26 +18,10 @@ int main() {
     std::fprintf(stderr, "kocka: %s\n", error.c_str());
     return 1;
   }
-  kocka::Console console(terminal->columns(), terminal->rows(), *terminal);
-  kocka::TimeSeededRandom random;
-  kocka::PosixFileSystem files;
-  kocka::Game game(console, random, files);
-  try {
-    const int status = kocka::RunProgram(game);
-    terminal->Show(console.screen());
-    terminal->Restore();
-    return status;
-  } catch (const kocka::ProgramExit& exit) {
-    terminal->Show(console.screen());
-    terminal->Restore();
-    if (!exit.report.empty()) {
-      std::fwrite(exit.report.data(), 1, exit.report.size(), stdout);
-      std::fflush(stdout);
-    }
-    return exit.status;
-  } catch (const std::exception& failure) {
-    terminal->Restore();
-    std::fprintf(stderr, "kocka: %s\n", failure.what());
-    return 1;
-  }
+  return kocka::RunOnTerminal(*terminal, [](kocka::Console& console) {
+    kocka::TimeSeededRandom random;
+    kocka::PosixFileSystem files;
+    kocka::Game game(console, random, files);
+    return kocka::RunProgram(game);
+  });
 }

@@ -216,6 +216,10 @@ void DrainWakeUps() {
   }
 }
 
+bool FitsTheScreens(int columns, int rows) {
+  return columns >= Terminal::kDefaultColumns && rows >= Terminal::kDefaultRows;
+}
+
 bool WindowSize(int fd, int& columns, int& rows) {
   winsize size{};
   if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
@@ -250,7 +254,7 @@ std::unique_ptr<Terminal> Terminal::Open(std::string& error) {
 }
 
 Terminal::Terminal(OpenToken /*opened*/, int fd, const termios& saved, int columns, int rows)
-    : fd_(fd), columns_(columns), rows_(rows) {
+    : fd_(fd), columns_(columns), rows_(rows), startSizeSettled_(FitsTheScreens(columns, rows)) {
   signal_context.saved = saved;
   signal_context.raw = RawMode(saved);
   signal_context.breakPressed = 0;
@@ -316,6 +320,23 @@ void Terminal::FollowWindowSize() {
   }
 }
 
+// Looked at on every wake before the first key, the first included, so that
+// a change before the handlers were installed counts too.
+void Terminal::FollowStartSize() {
+  int columns = 0;
+  int rows = 0;
+  if (!WindowSize(fd_, columns, rows) || (columns == columns_ && rows == rows_)) {
+    return;
+  }
+  columns_ = columns;
+  rows_ = rows;
+  startSizeSettled_ = FitsTheScreens(columns, rows);
+  signal_context.resized = 0;
+  signal_context.resumed = 0;  // the next frame is painted in full anyway
+  renderer_.SetWindow(columns, rows);
+  throw StartSizeChanged{};
+}
+
 void Terminal::Repaint() {
   if (signal_context.resized != 0) {
     signal_context.resized = 0;
@@ -335,6 +356,9 @@ std::optional<unsigned char> Terminal::ReadKey() {
   while (keys_.empty()) {
     if (BreakPending()) {
       return std::nullopt;
+    }
+    if (!startSizeSettled_) {
+      FollowStartSize();
     }
     if (signal_context.resized != 0 || signal_context.resumed != 0) {
       Repaint();
@@ -367,6 +391,7 @@ std::optional<unsigned char> Terminal::ReadKey() {
   }
   const unsigned char key = keys_.front();
   keys_.pop_front();
+  startSizeSettled_ = true;
   return key;
 }
 

@@ -21,8 +21,17 @@ class Terminal final : public ConsoleDevice {
   // How long the rest of an escape sequence may take to arrive; a lone ESC is
   // the ESC key once this has passed.
   static constexpr int kEscapeWaitMs = 15;
+  // The size the screens are laid out for, and the one taken when the
+  // terminal does not report its size.
   static constexpr int kDefaultColumns = 80;
   static constexpr int kDefaultRows = 50;
+
+  // Thrown by ReadKey before the first key when the window, smaller than
+  // the screens at the start, has changed its size since: a terminal
+  // emulator that sizes its window just after it started the game. The
+  // terminal's size is then the new one, and the program starts again on a
+  // console of that size.
+  struct StartSizeChanged {};
 
   // Only Open makes one: it proves there is a terminal first.
   class OpenToken {
@@ -51,10 +60,13 @@ class Terminal final : public ConsoleDevice {
   void WriteAll(const std::string& bytes) const;
   void Repaint();
   void FollowWindowSize();
+  void FollowStartSize();
 
   int fd_;
   int columns_;
   int rows_;
+  // Until the first key, a start size smaller than the screens follows the window.
+  bool startSizeSettled_;
   bool restored_ = false;
   ScreenRenderer renderer_;
   KeyDecoder decoder_;

@@ -125,9 +125,13 @@ class GameAtMainMenu : public ::testing::Test {
   std::optional<PtySession> session_;
 };
 
-// The same, for tests that run through a table of cases.
+// The same, for tests that run through a table of cases. GetParam() is
+// static, so a case's fixture can make its options from the case.
 template <typename Case>
-class GameAtMainMenuWith : public GameAtMainMenu, public ::testing::WithParamInterface<Case> {};
+class GameAtMainMenuWith : public GameAtMainMenu, public ::testing::WithParamInterface<Case> {
+ protected:
+  explicit GameAtMainMenuWith(SessionOptions options = {}) : GameAtMainMenu(std::move(options)) {}
+};
 
 using testing::CaseName;
 

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
 #include "e2e/game_fixture.hpp"
@@ -31,10 +30,9 @@ TEST(WithoutTerminal, SaysSoInOneLineOnStandardErrorAndExitsWithOne) {
   const DetachedResult result = RunDetached(GameBinary());
   EXPECT_EQ(result.status, ExitStatus::Exited(1));
   EXPECT_EQ(result.standardOutput, "");
-  EXPECT_EQ(std::count(result.standardError.begin(), result.standardError.end(), '\n'), 1)
-      << result.standardError;
-  ASSERT_GT(result.standardError.size(), 1u);
-  EXPECT_EQ(result.standardError.back(), '\n') << result.standardError;
+  // A session without a controlling terminal cannot open /dev/tty: ENXIO.
+  EXPECT_EQ(result.standardError,
+            "kocka: no terminal to play on (/dev/tty: No such device or address)\n");
 }
 
 }  // namespace

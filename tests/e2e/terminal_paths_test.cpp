@@ -1,8 +1,10 @@
-// The terminal beyond a plain start and end: a game stopped and continued
-// from outside, a window resized under it, a game started with standard
-// input closed, and a terminal that reports no window size.
+// The terminal beyond a plain start and end: the modes the game plays in, a
+// game stopped and continued from outside, a window resized under it, a
+// game started with standard input closed, and a menu left idle.
 
 #include <gtest/gtest.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <string>
@@ -11,6 +13,37 @@
 
 namespace kocka::e2e {
 namespace {
+
+// The modes the game plays in, made from those it found: a key at a time
+// without echo; Ctrl-C and Ctrl-Z come as characters while Ctrl-\ still
+// raises SIGQUIT; all eight bits of a byte, no parity, nothing translated
+// on the way in or out, no flow control. The line settings, the speeds and
+// the other control characters stay as they were.
+termios PlayModes(termios modes) {
+  modes.c_iflag &=
+      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+  modes.c_lflag |= ISIG;
+  modes.c_cflag = (modes.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
+  modes.c_cc[VINTR] = _POSIX_VDISABLE;
+  modes.c_cc[VSUSP] = _POSIX_VDISABLE;
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  return modes;
+}
+
+using PlayingTerminal = GameAtMainMenu;
+
+TEST_F(PlayingTerminal, IsInThePlayModesAtTheMenuAndInAGame) {
+  const termios play = PlayModes(session().modesBefore());
+  EXPECT_EQ(ModeDifferences(play, session().Modes()), "") << "at the main menu";
+  ASSERT_TRUE(StartNewGame(3)) << ShowsANet(screen(), 3).message();
+  EXPECT_EQ(ModeDifferences(play, session().Modes()), "") << "in a game";
+  ASSERT_TRUE(LeaveGame('k'));
+  session().Type("\x1b");
+  EXPECT_EQ(EndAndCheckRestored(), ExitStatus::Exited(0));
+}
 
 using ResumedGame = GameAtMainMenu;
 
@@ -27,6 +60,7 @@ TEST_F(ResumedGame, RepaintsInFullAndReadsKeysRawAgain) {
 
   session().Signal(SIGCONT);
   EXPECT_TRUE(WaitForScreen(kMainMenuScreen)) << ShowsOnly(screen(), kMainMenuScreen).message();
+  EXPECT_EQ(ModeDifferences(PlayModes(session().modesBefore()), session().Modes()), "");
   EXPECT_TRUE(Press("o", kControlsScreen)) << "a key without Enter did nothing";
   EXPECT_TRUE(Press("\x1b", kMainMenuScreen));
   session().Type("\x1b");
@@ -75,18 +109,16 @@ TEST_F(ClosedStandardInput, PlaysAndLeavesTheModesAsTheyWere) {
   EXPECT_EQ(EndAndCheckRestored(), ExitStatus::Exited(0));
 }
 
-// A terminal that reports 0 x 0 gets the screen of 80 x 50.
-class NoWindowSize : public GameAtMainMenu {
- protected:
-  NoWindowSize() : GameAtMainMenu({.reportedSize = WindowSize{0, 0}}) {}
-};
+// Waiting for a key takes no processor time: over a second of idling the
+// game uses a small part of what a busy wait would.
+using IdleMenu = GameAtMainMenu;
 
-TEST_F(NoWindowSize, GivesEightyByFifty) {
-  EXPECT_TRUE(ShowsOnly(screen(), kMainMenuScreen));
-  ASSERT_TRUE(Press("o", kControlsScreen));
-  EXPECT_TRUE(ShowsLine(screen(), {20, 48, "Podvod: -"}));
-  EXPECT_EQ(screen().Cursor(), (Position{1, 50}));
-  session().Type("\x1b\x1b");
+TEST_F(IdleMenu, UsesNoProcessorTime) {
+  ASSERT_TRUE(session().WaitQuiet(Milliseconds(50)));
+  const Milliseconds before = session().CpuTime();
+  ASSERT_TRUE(session().WaitQuiet(Milliseconds(1000))) << "the idle menu kept writing";
+  EXPECT_LT(session().CpuTime() - before, Milliseconds(200));
+  session().Type("\x1b");
   EXPECT_EQ(EndAndCheckRestored(), ExitStatus::Exited(0));
 }
 

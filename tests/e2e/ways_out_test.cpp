@@ -7,6 +7,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "e2e/game_fixture.hpp"
 
@@ -75,6 +76,64 @@ INSTANTIATE_TEST_SUITE_P(
                       Interruption{"CtrlBackslash", 0, "\x1c", ExitStatus::Exited(255), true},
                       Interruption{"Sigterm", SIGTERM, "", ExitStatus::Exited(143), false},
                       Interruption{"Sighup", SIGHUP, "", ExitStatus::Exited(129), false}),
+    CaseName{});
+
+// A terminal that stops reading (a frozen emulator, a stopped reader): the
+// game's writes wait until it reads again, and signals that come meanwhile
+// interrupt them. The terminal has cleared its screen, as a resized window
+// may; SIGWINCH's repaint brings the menu back whole all the same, and
+// SIGINT then shows "^C" below it; SIGHUP, sent twice, still puts the
+// terminal back and ends with 129. Each signal comes while the game waits
+// in a write.
+struct StalledEnd {
+  std::string name;
+  std::vector<int> signals;  // after the SIGWINCH whose repaint waits
+  ExitStatus status;
+  bool showsBreak;
+
+  friend void PrintTo(const StalledEnd& end, std::ostream* out) { *out << end.name; }
+};
+
+class StalledTerminal : public GameAtMainMenuWith<StalledEnd> {};
+
+// Fills the output the terminal has not read with clears of its screen and
+// sends SIGWINCH, whose repaint then waits in its write; again should the
+// kernel make room late, so that whatever repaint went out before is
+// cleared again.
+::testing::AssertionResult RepaintWaits(PtySession& session) {
+  std::string clear = "\x1b[2J";
+  clear.resize(256, '\0');  // NUL shows nothing
+  const Clock::time_point deadline = Clock::now() + pty::kPatience;
+  while (Clock::now() < deadline) {
+    session.FillUnreadOutput(clear);
+    session.Signal(SIGWINCH);
+    if (session.WaitBlockedInWrite(Milliseconds(100))) {
+      return ::testing::AssertionSuccess();
+    }
+  }
+  return ::testing::AssertionFailure() << "no repaint waited in its write";
+}
+
+TEST_P(StalledTerminal, SignalsInAWaitingWriteEndAsAlways) {
+  const StalledEnd& end = GetParam();
+  ASSERT_TRUE(session().WaitQuiet(Milliseconds(50)));
+  ASSERT_TRUE(RepaintWaits(session()));
+  for (const int signal : end.signals) {
+    session().Signal(signal);
+  }
+  EXPECT_EQ(EndAndCheckRestored(), end.status);
+  if (end.showsBreak) {
+    std::vector<TextLine> lines(kMainMenuScreen.begin(), kMainMenuScreen.end());
+    lines.push_back({1, 20, "^C"});
+    EXPECT_TRUE(ShowsOnly(screen(), lines));
+    EXPECT_EQ(screen().Cursor(), (Position{1, 21}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, StalledTerminal,
+    ::testing::Values(StalledEnd{"Sigint", {SIGINT}, ExitStatus::Exited(255), true},
+                      StalledEnd{"TwoSighups", {SIGHUP, SIGHUP}, ExitStatus::Exited(129), false}),
     CaseName{});
 
 // A crash (here sent from outside) puts the terminal back, then goes to the

@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -358,6 +360,78 @@ void PtySession::SetModes(const termios& modes) const {
   if (tcsetattr(slave_.get(), TCSANOW, &modes) != 0) {
     Fail("cannot set the terminal's modes");
   }
+}
+
+void PtySession::FillUnreadOutput(std::string_view filler) const {
+  const int flags = fcntl(slave_.get(), F_GETFL);
+  if (flags < 0 || fcntl(slave_.get(), F_SETFL, flags | O_NONBLOCK) != 0) {
+    Fail("cannot make the terminal's writes non-blocking");
+  }
+  // The kernel moves what was written on towards the reader a little later,
+  // which makes room again: the output is full once a round finds none.
+  std::size_t round = 0;
+  int error = 0;
+  do {
+    if (round > 0) {
+      std::this_thread::sleep_for(kReapTick);
+    }
+    round = 0;
+    ssize_t written = 0;
+    while ((written = write(slave_.get(), filler.data(), filler.size())) > 0 ||
+           (written < 0 && errno == EINTR)) {
+      round += written > 0 ? static_cast<std::size_t>(written) : 0;
+    }
+    error = errno;
+  } while (round > 0 && error == EAGAIN);
+  fcntl(slave_.get(), F_SETFL, flags);
+  if (error != EAGAIN) {
+    errno = error;
+    Fail("cannot fill the terminal's output");
+  }
+}
+
+bool PtySession::WaitBlockedInWrite(Milliseconds timeout) const {
+  // The first field of /proc/<pid>/syscall is the number of the system call
+  // the process waits in.
+  const std::string path = "/proc/" + std::to_string(pid_) + "/syscall";
+  const Clock::time_point deadline = Clock::now() + timeout;
+  while (!status_) {
+    std::ifstream file(path);
+    long call = -1;
+    if (file >> call && call == SYS_write) {
+      return true;
+    }
+    if (Clock::now() >= deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(kReapTick);
+  }
+  return false;
+}
+
+Milliseconds PtySession::CpuTime() const {
+  std::ifstream file("/proc/" + std::to_string(pid_) + "/stat");
+  std::stringstream contents;
+  contents << file.rdbuf();
+  // Fields 14 and 15, counted from the pid, are the user and system time;
+  // the second field, the command's name in parentheses, may hold blanks.
+  const std::string stat = contents.str();
+  const std::size_t name_end = stat.rfind(')');
+  if (name_end == std::string::npos) {
+    Fail("cannot read the program's processor time");
+  }
+  std::istringstream fields(stat.substr(name_end + 1));
+  std::string skipped;
+  for (int field = 3; field < 14; ++field) {
+    fields >> skipped;
+  }
+  long long user = 0;
+  long long system = 0;
+  if (!(fields >> user >> system)) {
+    Fail("cannot read the program's processor time");
+  }
+  const long ticks_per_second = sysconf(_SC_CLK_TCK);
+  return Milliseconds((user + system) * 1000 / ticks_per_second);
 }
 
 termios PtySession::Modes() const {

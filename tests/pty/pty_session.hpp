@@ -90,6 +90,17 @@ class PtySession {
   void WriteAsAnotherProgram(std::string_view bytes) const;
   void SetModes(const termios& modes) const;
 
+  // A terminal that stops reading: fills what the terminal has not read yet
+  // to the brim with copies of filler, as if another program wrote them, so
+  // that the program's next write waits until the session reads again (any
+  // of the waits above).
+  void FillUnreadOutput(std::string_view filler) const;
+  // Until the program waits in a write, without reading; false when timeout
+  // passes first.
+  bool WaitBlockedInWrite(Milliseconds timeout = kPatience) const;
+  // The processor time the program has used so far, its own and the kernel's for it.
+  Milliseconds CpuTime() const;
+
   const EmulatedScreen& screen() const { return screen_; }
   // Every byte the program wrote to the terminal, in order.
   const std::string& output() const { return output_; }

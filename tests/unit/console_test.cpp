@@ -223,6 +223,30 @@ TEST_F(ConsoleTest, BreakShowsCaretCAndEndsWith255) {
   ExpectCursor(1, 21);
 }
 
+// Ctrl-Break pressed once the line input has read a key, before its echo:
+// the echo is the next write, so "^C" stands alone where the key would have
+// gone, and an earlier key's echo stays before it.
+TEST_F(ConsoleTest, BreakAfterAKeyOfTheLineInputShowsCaretCInPlaceOfItsEcho) {
+  struct Case {
+    std::size_t keysBeforeBreak;
+    std::string_view row;  // row 5 from column 3 afterwards
+  };
+  constexpr std::array kCases{Case{1, "^C"}, Case{2, "a^C"}};
+  for (const Case& c : kCases) {
+    ScriptedDevice keys("abc\r");
+    keys.BreakAfter(c.keysBeforeBreak);
+    Console line_console(80, 50, keys);
+    line_console.GoTo(3, 5);
+    const std::optional<ProgramExit> exit = ExitOf([&] { line_console.ReadLine(); });
+    ASSERT_TRUE(exit) << "the line input went on after the break";
+    EXPECT_EQ(exit->status, 255);
+    EXPECT_EQ(TextAt(line_console.screen(), 3, 5, 4), (std::string(c.row) + "    ").substr(0, 4))
+        << c.keysBeforeBreak;
+    EXPECT_EQ(line_console.screen().cursorColumn, 1);
+    EXPECT_EQ(line_console.screen().cursorRow, 6);
+  }
+}
+
 TEST_F(ConsoleTest, BreakDuringAKeyWait) {
   device.BreakAfter(0);
   EXPECT_THROW(console.ReadKey(), ProgramExit);

@@ -4,10 +4,12 @@
 
 #include <array>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "cube/key_moves.hpp"
+#include "cube/random_source.hpp"
 #include "support/scripted_random.hpp"
 
 namespace kocka {
@@ -74,6 +76,21 @@ TEST(NewGame, TwoByTwoGameLeavesEntriesEAndFAlone) {
   EXPECT_EQ(counts.entry, (std::array<std::int16_t, 6>{0, 1, 0, 1, 1, 0}));
   EXPECT_EQ(ScrambleMoves(counts, 2), 6);  // e and f are not the 2x2 cube's
   EXPECT_EQ(ScrambleMoves(counts, 3), 9);
+}
+
+// With the game's own random source, many new games draw every count from 0
+// to 2 and no other: the hint says "1-krat" as well as "3-krat", never
+// "0-krat" or "4-krat".
+TEST(NewGame, TheGamesRandomSourceDrawsEveryCountFromZeroToTwo) {
+  TimeSeededRandom random;
+  std::set<int> drawn;
+  for (int game = 0; game < 200; ++game) {
+    ScrambleCounts counts;
+    CubeState cube(3);
+    NewGame(cube, random, counts);
+    drawn.insert(counts.entry.begin(), counts.entry.end());
+  }
+  EXPECT_EQ(drawn, (std::set<int>{0, 1, 2}));
 }
 
 }  // namespace

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "support/game_fixture.hpp"
 #include "support/mini_terminal.hpp"
+#include "ui/play_loop.hpp"
 
 namespace kocka {
 namespace {
@@ -88,6 +93,22 @@ TEST(ScreenRenderer, TerminalShowsEveryFrameExactly) {
   }
 }
 
+// The first frame starts from a cleared terminal with the cursor at its top
+// left corner: many first frames, each of a renderer of its own.
+TEST(ScreenRenderer, TerminalShowsEveryFirstFrameExactly) {
+  for (unsigned seed = 0; seed < 200; ++seed) {
+    std::mt19937 engine(seed);
+    ScreenRenderer renderer;
+    MiniTerminal terminal(80, 50);
+    Screen model(80, 50);
+    Mutate(model, engine);
+    std::string bytes;
+    renderer.Render(model, bytes);
+    terminal.Feed(bytes);
+    ASSERT_TRUE(Shows(terminal, model, 80, 50)) << "seed " << seed;
+  }
+}
+
 TEST(ScreenRenderer, FirstFrameClearsWithExplicitColours) {
   ScreenRenderer renderer;
   Screen model(80, 50);
@@ -165,6 +186,106 @@ TEST(ScreenRenderer, RepaintAfterTheWindowGrowsShowsTheWholeFrame) {
   MiniTerminal wide(80, 50);
   wide.Feed(repaint);
   EXPECT_TRUE(Shows(wide, model, 80, 50));
+}
+
+// What a frame costs on the wire, pinned at what the renderer sends today:
+// a renderer that sends more for the same change fails here, before the
+// bench's figures would show it.
+struct PairChange {
+  const char* what;
+  Cell first;   // at (10, 30)
+  Cell second;  // further along the row, unchanged blanks between them
+  int gap;      // how many
+  std::size_t budget;
+};
+
+TEST(ScreenRendererBudget, AChangedPairOfCells) {
+  constexpr Cell kX{'x', 15, 0, false};
+  constexpr Cell kY{'y', 15, 0, false};
+  const std::vector<PairChange> cases{
+      {"two letters, a blank between", kX, kY, 1, 16},
+      {"two letters, 2 blanks between", kX, kY, 2, 17},
+      {"two letters, 3 blanks between", kX, kY, 3, 18},
+      {"two letters, 4 blanks between", kX, kY, 4, 19},
+      {"two letters, 5 blanks between", kX, kY, 5, 19},
+      {"two letters, 9 blanks between", kX, kY, 9, 19},
+      {"two letters, 10 blanks between", kX, kY, 10, 20},
+      {"two letters, 11 blanks between", kX, kY, 11, 20},
+      {"two letters, 34 blanks between", kX, kY, 34, 20},
+      {"two letters, 69 blanks between", kX, kY, 69, 20},
+      {"two letters on a colour of their own", {'x', 15, 4, false}, {'y', 15, 4, false}, 1, 23},
+      {"a letter and a coloured blank", kX, {' ', 15, 1, false}, 1, 21},
+      {"two letters on two colours", {'x', 15, 1, false}, {'y', 15, 2, false}, 1, 28},
+  };
+  for (const PairChange& change : cases) {
+    ScreenRenderer renderer;
+    Screen model(80, 50);
+    model.cursorColumn = 1;
+    model.cursorRow = 20;
+    std::string bytes;
+    renderer.Render(model, bytes);
+    model.at(10, 30) = change.first;
+    model.at(11 + change.gap, 30) = change.second;
+    bytes.clear();
+    renderer.Render(model, bytes);
+    EXPECT_LE(bytes.size(), change.budget) << change.what << ": " << bytes;
+  }
+}
+
+// The frames of a new game played with every key of its table, in order,
+// as a player's terminal gets them: the first frame painted in full, then
+// each key's frame as what changed.
+struct PlayedKeys {
+  int size;
+  std::string keys;
+  std::size_t netBudget;       // the first frame, painted in full
+  std::size_t firstKeyBudget;  // the frame of the first key alone
+  std::size_t budget;          // all the keys' frames together
+};
+
+// Keys of a table in a fixed mixed order, the same on every platform.
+std::string MixedKeys(std::string_view table, std::size_t count) {
+  std::mt19937 engine(2026);
+  std::string keys;
+  for (std::size_t i = 0; i < count; ++i) {
+    keys += table[engine() % table.size()];
+  }
+  return keys;
+}
+
+TEST(ScreenRendererBudget, PlayKeys) {
+  constexpr std::string_view kKeys3 = "ywhsnxecrvtb6482";
+  constexpr std::string_view kKeys2 = "ywhsecrv6482";
+  const std::vector<PlayedKeys> cases{
+      {3, std::string(kKeys3), 675, 180, 3682},
+      {2, std::string(kKeys2), 454, 128, 1993},
+      {3, MixedKeys(kKeys3, 400), 675, 188, 94519},
+      {2, MixedKeys(kKeys2, 400), 454, 240, 64604},
+  };
+  for (const PlayedKeys& played : cases) {
+    testing::ScriptedGame game;
+    game.random.SetDraws({1, 0, 2, 1, 0, 2});
+    game.device.AddKeys(played.keys + "\x1bk");
+    PlayNewGame(game.game, played.size);
+    const std::vector<Screen>& frames = game.device.frames();
+    ASSERT_EQ(frames.size(), played.keys.size() + 2);  // and the offer to save
+    ScreenRenderer renderer;
+    std::string bytes;
+    renderer.Render(frames.front(), bytes);
+    EXPECT_LE(bytes.size(), played.netBudget) << played.size << "x" << played.size << " net";
+    std::size_t total = 0;
+    for (std::size_t key = 1; key <= played.keys.size(); ++key) {
+      bytes.clear();
+      renderer.Render(frames[key], bytes);
+      if (key == 1) {
+        EXPECT_LE(bytes.size(), played.firstKeyBudget)
+            << played.size << "x" << played.size << " key " << played.keys.front();
+      }
+      total += bytes.size();
+    }
+    EXPECT_LE(total, played.budget)
+        << played.size << "x" << played.size << " keys " << played.keys.substr(0, 16);
+  }
 }
 
 }  // namespace

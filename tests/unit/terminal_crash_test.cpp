@@ -3,7 +3,6 @@
 // debugger's would. Each case runs in a child process with a pseudo-terminal
 // of its own as its controlling terminal.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <termios.h>
@@ -16,6 +15,7 @@
 
 #include "support/case_name.hpp"
 #include "support/child_process.hpp"
+#include "support/own_terminal.hpp"
 #include "term/terminal.hpp"
 
 namespace kocka {
@@ -23,6 +23,7 @@ namespace {
 
 using testing::ChildEnd;
 using testing::RunInChild;
+using testing::TakeNewTerminal;
 
 constexpr unsigned kTimeLimit = 20;
 
@@ -52,18 +53,6 @@ void ReplacedAction(int /*signal*/, siginfo_t* info, void* /*context*/) {
   _exit(kReachedRestored);
 }
 
-// Makes a pseudo-terminal the controlling terminal of this (child) process,
-// in line mode, as a shell leaves it.
-bool TakeTerminal() {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 || setsid() < 0) {
-    return false;
-  }
-  const char* name = ptsname(master);
-  witness.tty = name == nullptr ? -1 : open(name, O_RDWR);
-  return witness.tty >= 0;  // the master stays open, so the tty stays up
-}
-
 struct Crash {
   std::string name;
   int signal;
@@ -78,7 +67,8 @@ TEST_P(CrashDuringTheGame, RestoresTheTtyThenReachesTheReplacedAction) {
   const Crash& crash = GetParam();
   const ChildEnd end = RunInChild(
       [&crash] {
-        if (!TakeTerminal()) {
+        witness.tty = TakeNewTerminal();
+        if (witness.tty < 0) {
           return kNoTty;
         }
         struct sigaction replaced {};

@@ -1,0 +1,21 @@
+#pragma once
+// The program's run on its terminal, whatever way it ends: the last screen
+// stays shown, the terminal is put back, and only then is the report or the
+// failure written out.
+
+#include <functional>
+
+#include "console/console.hpp"
+#include "term/terminal.hpp"
+
+namespace kocka {
+
+// Runs the program on a console of the terminal's size and gives the exit
+// status: what the program returns; the status of a ProgramExit, its report
+// on standard output; or 1 for any other exception, its message on standard
+// error. When the window is sized anew before the first key press
+// (Terminal::StartSizeChanged), the program starts again on a console of
+// the new size.
+int RunOnTerminal(Terminal& terminal, const std::function<int(Console&)>& program);
+
+}  // namespace kocka

@@ -1,0 +1,19 @@
+#include "support/own_terminal.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace kocka::testing {
+
+int TakeNewTerminal() {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 || setsid() < 0) {
+    return -1;
+  }
+  const char* name = ptsname(master);
+  return name == nullptr ? -1 : open(name, O_RDWR);  // the controlling terminal now
+}
+
+}  // namespace kocka::testing
