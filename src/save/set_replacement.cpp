@@ -20,12 +20,19 @@ constexpr std::string_view kMarkerEnd = "end";
 constexpr std::size_t kMarkerLimit = 1024;
 
 // What the marker's temporary name is made from; the marker is this behind a dot.
+// Built by appending: GCC 12 at -O3 takes "." + a std::string for an
+// overlapping copy (a false -Wrestrict).
 std::string MarkerStem(int size) {
-  return "kocka" + std::to_string(size) + ".set";
+  std::string stem = "kocka";
+  stem += std::to_string(size);
+  stem += ".set";
+  return stem;
 }
 
 std::string MarkerName(int size) {
-  return "." + MarkerStem(size);
+  std::string name = ".";
+  name += MarkerStem(size);
+  return name;
 }
 
 // A name that FileSystem::CreateTemporary makes from like_name.
