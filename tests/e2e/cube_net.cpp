@@ -13,7 +13,6 @@ namespace {
 
 constexpr int kCellWidth = 3;
 
-
 std::optional<int> ParseCell(const std::string& text) {
   const std::size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos) {
