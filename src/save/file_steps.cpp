@@ -71,4 +71,15 @@ void StepFailed(int error, FileStep step, std::size_t file) {
   FileErrorStop(ErrorNumber(error, RowOf(step).group), Where(step, file));
 }
 
+void WriteWhole(FileSystem& files, FileSystem::Handle handle, std::span<const unsigned char> bytes,
+                StepLocation location) {
+  std::size_t taken = 0;
+  if (const int error = files.Write(handle, bytes, taken)) {
+    FileErrorStop(ErrorNumber(error, StepGroup::WriteOrClose), location);
+  }
+  if (taken != bytes.size()) {
+    FileErrorStop(kShortWriteError, location);
+  }
+}
+
 }  // namespace kocka

@@ -12,8 +12,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "save/file_error.hpp"
+#include "save/file_system.hpp"
 
 namespace kocka {
 
@@ -59,5 +61,10 @@ StepLocation Where(FileStep step, std::size_t file, std::size_t value = 0);
 
 // Ends the program with the report of the step that failed with errno error.
 [[noreturn]] void StepFailed(int error, FileStep step, std::size_t file);
+
+// Writes the bytes in one call; a failed write, or one that the disk took
+// fewer bytes of, ends the program with the report at location.
+void WriteWhole(FileSystem& files, FileSystem::Handle handle, std::span<const unsigned char> bytes,
+                StepLocation location);
 
 }  // namespace kocka

@@ -101,15 +101,8 @@ void WriteNumberLine(WritingFile& file, std::int16_t value, StepLocation locatio
   std::array<unsigned char, text.size()> line{};
   const auto length = static_cast<std::size_t>(end - text.data());
   std::copy(text.data(), end, line.begin());
-  const std::span<const unsigned char> bytes(line.data(), length);
-  std::size_t taken = 0;
-  const int error = file.files.Write(file.handle, bytes, taken);
-  if (error != 0) {
-    FileErrorStop(ErrorNumber(error, StepGroup::WriteOrClose), location);
-  }
-  if (taken != bytes.size()) {
-    FileErrorStop(kShortWriteError, location);
-  }
+  WriteWhole(file.files, file.handle, std::span<const unsigned char>(line.data(), length),
+             location);
 }
 
 std::int16_t ReadNumberLine(ReadingFile& file, StepLocation location) {

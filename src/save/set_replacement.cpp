@@ -310,14 +310,9 @@ void Commit(FileSystem& files, const SetNames& set, Staging& staging) {
   const std::string text = MarkerText(set, staging.fresh);
   const ValuesWriter writeMarker = [&](FileSystem::Handle marker, std::size_t place,
                                        FileStep step) {
-    const std::span bytes(reinterpret_cast<const unsigned char*>(text.data()), text.size());
-    std::size_t taken = 0;
-    if (const int error = files.Write(marker, bytes, taken)) {
-      StepFailed(error, step, place);
-    }
-    if (taken != bytes.size()) {
-      FileErrorStop(kShortWriteError, Where(step, place));
-    }
+    WriteWhole(files, marker,
+               std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()),
+               Where(step, place));
   };
   WriteAndClose(files, handle, kMarkerPlace, writeMarker, FileStep::Write, FileStep::Sync,
                 FileStep::CloseWritten);
