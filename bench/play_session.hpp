@@ -10,11 +10,11 @@
 #include "cube/key_moves.hpp"
 #include "cube/new_game.hpp"
 #include "cube/random_source.hpp"
-#include "game.hpp"
 #include "save/file_system.hpp"
 #include "support/scripted_device.hpp"
 #include "support/scripted_random.hpp"
 #include "term/screen_renderer.hpp"
+#include "ui/game.hpp"
 #include "ui/menus.hpp"
 #include "ui/play_loop.hpp"
 

@@ -5,10 +5,10 @@
 
 #include "console/console.hpp"
 #include "cube/random_source.hpp"
-#include "game.hpp"
 #include "save/file_system.hpp"
 #include "term/program_run.hpp"
 #include "term/terminal.hpp"
+#include "ui/game.hpp"
 #include "ui/menus.hpp"
 
 int main() {

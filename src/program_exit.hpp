@@ -1,6 +1,8 @@
 #pragma once
-// Thrown to end the program from deep inside a screen; main catches it, puts
-// the report on standard output, restores the terminal and exits with status.
+// Thrown to end the program from deep inside a screen. The program's run on
+// the terminal (term/program_run) catches it, restores the terminal, then
+// puts the report on standard output and ends with the status; the save
+// catches it on its way only to clean up, and throws it on.
 
 #include <string>
 

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "console/console.hpp"
-#include "game.hpp"
 #include "save/file_system.hpp"
 #include "support/scripted_device.hpp"
 #include "support/scripted_random.hpp"
+#include "ui/game.hpp"
 #include "ui/menus.hpp"
 
 namespace kocka {

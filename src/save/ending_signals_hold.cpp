@@ -2,7 +2,7 @@
 
 #include <pthread.h>
 
-#include "term/signal_table.hpp"
+#include "signal_table.hpp"
 
 namespace kocka {
 

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "enum_rows.hpp"
+
 namespace kocka {
 
 namespace {
@@ -45,15 +47,7 @@ constexpr auto kSteps = std::to_array<StepRow>({
     {FileStep::RewriteClose, 0x3000, 0x0040, StepGroup::WriteOrClose},
 });
 
-constexpr bool StepsInOrder() {
-  for (std::size_t i = 0; i < kSteps.size(); ++i) {
-    if (static_cast<std::size_t>(kSteps[i].step) != i) {
-      return false;
-    }
-  }
-  return true;
-}
-static_assert(StepsInOrder(), "kSteps is looked up by FileStep");
+static_assert(OneRowPerEnumerator(kSteps, &StepRow::step), "kSteps is looked up by FileStep");
 
 const StepRow& RowOf(FileStep step) {
   return kSteps[static_cast<std::size_t>(step)];

@@ -49,6 +49,7 @@ enum class FileStep : std::uint8_t {
   RewriteWrite,  // + the value's index
   RewriteSync,
   RewriteClose,
+  Count  // the number of steps: a new one needs its row in kSteps
 };
 
 // The place in the segment of the directory and of the marker.

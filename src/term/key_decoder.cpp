@@ -4,6 +4,7 @@
 #include <array>
 
 #include "console/key_codes.hpp"
+#include "enum_rows.hpp"
 #include "term/key_sequences.hpp"
 #include "term/key_terminal_codes.hpp"
 #include "term/pc_key_delivery.hpp"
@@ -72,16 +73,8 @@ const KeyDecoder::StateRow& KeyDecoder::RowOf(State state) {
       {State::Utf8Rest,      &D::OnUtf8Rest,     &D::Never,                  nullptr},
   });
   // clang-format on
-  static_assert(
-      [] {
-        for (std::size_t i = 0; i < kRows.size(); ++i) {
-          if (static_cast<std::size_t>(kRows[i].state) != i) {
-            return false;
-          }
-        }
-        return true;
-      }(),
-      "the state rows must be in the order of State");
+  static_assert(OneRowPerEnumerator(kRows, &StateRow::state),
+                "the state rows must be in the order of State");
   return kRows[static_cast<std::size_t>(state)];
 }
 

@@ -39,6 +39,7 @@ class KeyDecoder {
     StringEscape,  // ESC inside a string: ST, or the string broken off
     Utf8,          // the rest of a UTF-8 character
     Utf8Rest,      // the rest of a UTF-8 character already given up
+    Count          // the number of states: a new one needs its row in key_decoder.cpp
   };
   // What a state does with a byte, whether it is pending, and what the short
   // wait running out does then: one row for each state, in key_decoder.cpp.

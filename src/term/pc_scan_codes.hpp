@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "enum_rows.hpp"
+
 namespace kocka {
 
 enum class PcKey : std::uint8_t {
@@ -34,6 +36,7 @@ enum class PcKey : std::uint8_t {
   F10,
   F11,
   F12,
+  Count  // the number of keys: a new one needs its row in kPcScanCodes
 };
 
 // 0: the PC has no code for the key with that modifier.
@@ -96,16 +99,7 @@ inline constexpr auto kPcAltRows = std::to_array<PcAltRow>({
 // Byte 0 (Ctrl-Space, Ctrl-@) is the PC's Ctrl-2, which has this scan code.
 inline constexpr unsigned char kCtrl2ScanCode = 3;
 
-namespace pc_scan_codes_detail {
-constexpr bool InKeyOrder() {
-  for (std::size_t i = 0; i < kPcScanCodes.size(); ++i) {
-    if (static_cast<std::size_t>(kPcScanCodes[i].key) != i) {
-      return false;
-    }
-  }
-  return true;
-}
-}  // namespace pc_scan_codes_detail
-static_assert(pc_scan_codes_detail::InKeyOrder(), "kPcScanCodes must list the keys in PcKey order");
+static_assert(OneRowPerEnumerator(kPcScanCodes, &PcScanCodes::key),
+              "kPcScanCodes must list the keys in PcKey order");
 
 }  // namespace kocka

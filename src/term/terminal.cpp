@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "program_exit.hpp"
-#include "term/signal_table.hpp"
+#include "signal_table.hpp"
 
 namespace kocka {
 

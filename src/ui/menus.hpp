@@ -1,7 +1,7 @@
 #pragma once
 // The program's start, the main menu, the controls screen and the size prompt.
 
-#include "game.hpp"
+#include "ui/game.hpp"
 
 namespace kocka {
 

@@ -2,7 +2,7 @@
 // A game in progress: the net, or the congratulation once the cube is solved;
 // one key per pass, until ESC.
 
-#include "game.hpp"
+#include "ui/game.hpp"
 
 namespace kocka {
 

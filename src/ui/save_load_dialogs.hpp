@@ -1,7 +1,7 @@
 #pragma once
 // The dialogs that save a cube's position to its files and load it back.
 
-#include "game.hpp"
+#include "ui/game.hpp"
 
 namespace kocka {
 

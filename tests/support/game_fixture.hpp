@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "game.hpp"
 #include "support/memory_file_system.hpp"
 #include "support/scripted_device.hpp"
 #include "support/scripted_random.hpp"
+#include "ui/game.hpp"
 #include "ui/menus.hpp"
 
 namespace kocka::testing {

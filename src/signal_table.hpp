@@ -26,7 +26,7 @@ struct SignalRow {
 };
 
 // clang-format off
-inline constexpr std::array<SignalRow, 12> kSignalTable{{
+inline constexpr auto kSignalTable = std::to_array<SignalRow>({
     // signal    action                       held by a save
     {SIGINT,   SignalAction::kBreak,        true},
     {SIGQUIT,  SignalAction::kBreak,        true},
@@ -40,7 +40,7 @@ inline constexpr std::array<SignalRow, 12> kSignalTable{{
     {SIGBUS,   SignalAction::kCrash,        false},
     {SIGFPE,   SignalAction::kCrash,        false},
     {SIGILL,   SignalAction::kCrash,        false},
-}};
+});
 // clang-format on
 
 // The signals a save holds back, as a set for sigprocmask.
