@@ -2,10 +2,13 @@
 // Turns the bytes a terminal sends into the key codes of a PC keyboard: a
 // character, or 0 followed by the scan code for a key without a character.
 // A key press delivers what the PC delivers for it, with the modifiers the PC
-// has codes for; keys that come to no code on the PC deliver nothing there
+// has codes for. Keys that come to no code on the PC deliver nothing there
 // and here: a modifier pressed alone, and keys a PC keyboard does not have
-// (kitty's F13 and up, its media keys). What is no key press (mouse and
-// focus reports, replies to queries, control strings) is swallowed whole.
+// (kitty's F13 and up, its media keys). A character is Latin-1 from UTF-8;
+// one the PC cannot show is '?', and so is each key typed on a terminal that
+// sends Latin-1 or Latin-2 instead of UTF-8. What is no key press (a key let
+// go, mouse and focus reports, replies to queries, control strings) is
+// swallowed whole.
 
 #include <cstddef>
 #include <cstdint>

@@ -45,13 +45,10 @@ constexpr std::optional<std::size_t> FinalKeyModifier(const KeySequence& sequenc
   return std::nullopt;
 }
 
-constexpr bool IsSurrogate(unsigned code) {
-  return code >= 0xD800 && code <= 0xDFFF;
-}
-
 // The key a kitty code names. Codes of the Private Use Area beyond the
 // keypad's are keys a PC keyboard does not have (F13, media keys, Shift
-// alone): they deliver nothing.
+// alone), and 0, surrogates and codes beyond Unicode are no characters:
+// they deliver nothing.
 void DeliverCodePoint(unsigned code, unsigned shifted, unsigned modifiers, Keys& keys) {
   if (code >= kKittyKeypadFirst && code - kKittyKeypadFirst < kKittyKeypadCharacters.size()) {
     DeliverTyped(static_cast<unsigned char>(kKittyKeypadCharacters[code - kKittyKeypadFirst]),
@@ -63,8 +60,8 @@ void DeliverCodePoint(unsigned code, unsigned shifted, unsigned modifiers, Keys&
     DeliverNamed(kKittyKeypadKeys[code - keypad_keys_first], modifiers, keys);
     return;
   }
-  const bool no_key =
-      code == 0 || code > 0x10FFFF || IsSurrogate(code) || (code >= 0xE000 && code <= 0xF8FF);
+  const bool no_key = code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ||
+                      (code >= 0xE000 && code <= 0xF8FF);
   if (no_key) {
     return;
   }
@@ -127,12 +124,11 @@ void MinttyDigit(const KeySequence& sequence, Keys& keys) {
 }
 
 // kitty: CSI code:shifted ; modifiers:event ; text u. kitty names a key by
-// its code without modifiers: a character from the space on, or Tab, Enter
-// and ESC; never another control character (mintty's CSI 1 ; 5 u is its 5).
+// its code without modifiers: a code from the space on, or Tab, Enter and
+// ESC; never another control character (mintty's CSI 1 ; 5 u is its 5).
 constexpr bool IsKittyKey(const KeySequence& sequence) {
   const unsigned code = sequence.Value(0);
-  const bool control_key = code == '\t' || code == kEnter || code == kEscape;
-  return (control_key || code >= ' ') && code <= 0x10FFFF && !IsSurrogate(code);
+  return code >= ' ' || code == '\t' || code == kEnter || code == kEscape;
 }
 
 void KittyKey(const KeySequence& sequence, Keys& keys) {
@@ -214,12 +210,7 @@ struct FinalBytes {
   std::array<char, kFinalKeys.size() + kFinalCharacters.size()> bytes{};
   std::size_t count = 0;
 
-  constexpr void Add(unsigned char final_byte) {
-    if (std::string_view(bytes.data(), count).find(static_cast<char>(final_byte)) ==
-        std::string_view::npos) {
-      bytes[count++] = static_cast<char>(final_byte);
-    }
-  }
+  constexpr void Add(unsigned char final_byte) { bytes[count++] = static_cast<char>(final_byte); }
   constexpr std::string_view View() const { return {bytes.data(), count}; }
 };
 

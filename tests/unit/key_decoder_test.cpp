@@ -281,7 +281,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(KeyCase{"F1", "\x1b[[A", {0, 59}}, KeyCase{"F2", "\x1b[[B", {0, 60}},
                       KeyCase{"F3", "\x1b[[C", {0, 61}}, KeyCase{"F4", "\x1b[[D", {0, 62}},
                       KeyCase{"F5", "\x1b[[E", {0, 63}}, KeyCase{"AltF1", "\x1b\x1b[[A", {0, 104}},
-                      KeyCase{"UnknownLetter", "\x1b[[Z", {}}),
+                      KeyCase{"UnknownLetter", "\x1b[[Z", {}},
+                      KeyCase{"WithAParameterIsNoKey", "\x1b[[1A", {}}),
     CaseName);
 
 // The keypad in application mode: what it shows, as with Num Lock on.
@@ -345,6 +346,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"KittyCtrlUpPressed", "\x1b[1;5:1A", {0, 141}},
         KeyCase{"KittyUpRepeated", "\x1b[1;1:2A", {0, 72}},
         KeyCase{"KittyUpReleased", "\x1b[1;1:3A", {}},
+        KeyCase{"KittyCtrlF3Released", "\x1b[1;5:3R", {}},
         KeyCase{"KittyInsertReleased", "\x1b[2;1:3~", {}}, KeyCase{"KittyF1", "\x1b[P", {0, 59}},
         KeyCase{"KittyCodeZero", "\x1b[u", {}},
         KeyCase{"KittyNamesNoKeyByAControlCode", "\x1b[3u", {}},
@@ -413,8 +415,9 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"StringBrokenOffByAKey", "\x1b]11;n\x1b[A", {0, 72}},
         KeyCase{"PasteMarkersAroundKeys", "\x1b[200~no\x1b[201~", {'n', 'o'}},
         KeyCase{"UnknownNumber", "\x1b[99~", {}}, KeyCase{"NoNumber", "\x1b[~", {}},
-        KeyCase{"UnknownSs3", "\x1bOz", {}}, KeyCase{"UnknownFinal", "\x1b[1;5z", {}},
-        KeyCase{"TooManyParameters", "\x1b[1;2;3;4A", {}},
+        KeyCase{"UnknownNumberWithCtrlShift", "\x1b[99@", {}}, KeyCase{"UnknownSs3", "\x1bOz", {}},
+        KeyCase{"UnknownFinal", "\x1b[1;5z", {}}, KeyCase{"TooManyParameters", "\x1b[1;2;3;4A", {}},
+        KeyCase{"KittyWithTooManyParameters", "\x1b[97;1;97;1u", {}},
         KeyCase{"KeyNumberNotOne", "\x1b[2;5A", {}},
         KeyCase{"IntermediateBeforeFinal", "\x1b[1 q", {}},
         KeyCase{"MalformedKeyNumberThenDollar", "\x1b[7?$y", {}},
@@ -451,9 +454,11 @@ INSTANTIATE_TEST_SUITE_P(
         // mintty's ESC in its application escape mode.
         KeyCase{"MinttyEsc", "\x1bO[", {27}}, KeyCase{"MinttyAltEscIsEsc", "\x1b\x1bO[", {27}},
         KeyCase{"MinttyEscThenKey", "\x1bO[n", {27, 'n'}},
+        KeyCase{"MinttyEscWithAParameterIsNoKey", "\x1bO1[", {}},
         // st's Insert outside application keypad mode.
         KeyCase{"StInsert", "\x1b[4h", {0, 82}}, KeyCase{"StAltInsert", "\x1b\x1b[4h", {0, 162}},
         KeyCase{"OtherModeNumberIsNoKey", "\x1b[3h", {}},
+        KeyCase{"StInsertWithAnotherModeIsNoKey", "\x1b[4;1h", {}},
         KeyCase{"NumberKeyWithThreeParametersIsNoKey", "\x1b[2;5;1~", {}},
         // ESC before a control byte that is no key of its own: Alt with that
         // letter, as the PC has Alt before Ctrl (every letter below).
@@ -502,6 +507,7 @@ std::vector<KeyCase> MinttyDigitCases() {
         {"MinttyCtrlAlt" + number, "\x1b[1;7" + final_byte, {0, digit == 0 ? 129 : 119 + digit}});
   }
   cases.push_back({"MinttyCtrlAltShift1", "\x1b[1;8q", {0, 120}});
+  cases.push_back({"MinttyWithThreeParametersIsNoKey", "\x1b[1;5;1p", {}});
   return cases;
 }
 
