@@ -1,14 +1,20 @@
 // Feeds arbitrary bytes to the key decoder in chunks, with the short wait
-// running out between chunks. Nothing may crash, nothing may stay pending
-// after a timeout, every 0 comes with a scan code after it, and no sequence
+// running out between chunks, once or twice. Nothing may crash; the wait
+// running out twice in a row leaves nothing pending, and the second time
+// delivers nothing; every 0 comes with a scan code after it; and no sequence
 // may turn into a stray ESC key: a 27 is delivered only for an ESC that
 // stood alone, directly followed by another ESC or by the end of its chunk,
 // for a key protocol's sequence naming the ESC key, which ends in u or ~
 // after its parameters (CSI 27 u, CSI 27 ; 5 ; 27 ~, Ctrl+[ as CSI 91 ; 5 u),
-// or for mintty's ESC, SS3 [.
+// or for mintty's ESC, SS3 [. A new form of the key table that can deliver
+// ESC belongs in PossibleEscKeys too.
 //
 // Input: the first byte tells how many of the following bytes are chunk
-// lengths (at most 15); the rest is what the terminal sends.
+// lengths (at most 15); the rest is what the terminal sends. A length's low
+// seven bits are the chunk's size; its high bit lets the wait run out a
+// second time after the chunk (keys with time between them), where
+// otherwise the next chunk comes within that second wait (the late rest of
+// a character cut short). The wait runs out twice after the last chunk.
 
 #include <algorithm>
 #include <cstddef>
@@ -58,29 +64,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) {
     return 0;
   }
-  const std::size_t lengthCount = std::min<std::size_t>(data[0] % 16, size - 1);
-  const std::span<const unsigned char> lengths(data + 1, lengthCount);
-  std::span<const unsigned char> stream(data + 1 + lengthCount, size - 1 - lengthCount);
+  constexpr unsigned char kSecondWait = 0x80;
+  const std::size_t length_count = std::min<std::size_t>(data[0] % 16, size - 1);
+  const std::span<const unsigned char> lengths(data + 1, length_count);
+  std::span<const unsigned char> stream(data + 1 + length_count, size - 1 - length_count);
 
   kocka::KeyDecoder decoder;
   std::deque<unsigned char> keys;
-  std::size_t possibleEscKeys = 0;
+  std::size_t possible_esc_keys = 0;
   unsigned char previous = 0;
-  const auto feed = [&](std::span<const unsigned char> chunk) {
+  const auto feed = [&](std::span<const unsigned char> chunk, bool second_wait) {
     decoder.Feed(chunk, keys);
     decoder.Timeout(keys);
-    Check(!decoder.Pending());
-    possibleEscKeys += PossibleEscKeys(chunk, previous);
+    if (second_wait) {
+      const std::size_t before = keys.size();
+      decoder.Timeout(keys);
+      Check(!decoder.Pending());
+      Check(keys.size() == before);
+    }
+    possible_esc_keys += PossibleEscKeys(chunk, previous);
     if (!chunk.empty()) {
       previous = chunk.back();
     }
   };
   for (const unsigned char length : lengths) {
-    const std::size_t take = std::min<std::size_t>(length, stream.size());
-    feed(stream.first(take));
+    const std::size_t take = std::min<std::size_t>(length & ~kSecondWait, stream.size());
+    feed(stream.first(take), (length & kSecondWait) != 0);
     stream = stream.subspan(take);
   }
-  feed(stream);
+  feed(stream, true);
 
   std::size_t delivered = 0;
   for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -91,6 +103,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       ++delivered;
     }
   }
-  Check(delivered <= possibleEscKeys);
+  Check(delivered <= possible_esc_keys);
   return 0;
 }

@@ -5,7 +5,7 @@
 
 #include "console/key_codes.hpp"
 #include "enum_rows.hpp"
-#include "term/key_sequences.hpp"
+#include "term/key_forms.hpp"
 #include "term/key_terminal_codes.hpp"
 #include "term/pc_key_delivery.hpp"
 
@@ -57,7 +57,7 @@ struct KeyDecoder::StateRow {
   void (KeyDecoder::*onWait)(Keys&);  // called only while pending
 };
 
-const KeyDecoder::StateRow& KeyDecoder::RowOf(State state) {
+const KeyDecoder::StateRow& KeyDecoder::RowOfState(State state) {
   using D = KeyDecoder;
   // clang-format off
   static constexpr auto kRows = std::to_array<StateRow>({
@@ -70,7 +70,7 @@ const KeyDecoder::StateRow& KeyDecoder::RowOf(State state) {
       {State::String,        &D::OnString,       &D::NothingAfterIntroducer, &D::IntroducerAlone},
       {State::StringEscape,  &D::OnStringEscape, &D::Always,                 &D::EscKey},
       {State::Utf8,          &D::OnUtf8,         &D::Always,                 &D::UnknownCharacter},
-      {State::Utf8Rest,      &D::OnUtf8Rest,     &D::Never,                  nullptr},
+      {State::Utf8Rest,      &D::OnUtf8Rest,     &D::Always,                 &D::RestNeverCame},
   });
   // clang-format on
   static_assert(OneRowPerEnumerator(kRows, &StateRow::state),
@@ -80,16 +80,16 @@ const KeyDecoder::StateRow& KeyDecoder::RowOf(State state) {
 
 void KeyDecoder::Feed(std::span<const unsigned char> bytes, std::deque<unsigned char>& keys) {
   for (unsigned char byte : bytes) {
-    (this->*RowOf(state_).onByte)(byte, keys);
+    (this->*RowOfState(state_).onByte)(byte, keys);
   }
 }
 
 bool KeyDecoder::Pending() const {
-  return (this->*RowOf(state_).pending)();
+  return (this->*RowOfState(state_).pending)();
 }
 
 void KeyDecoder::Timeout(std::deque<unsigned char>& keys) {
-  const StateRow& row = RowOf(state_);
+  const StateRow& row = RowOfState(state_);
   if ((this->*row.pending)()) {
     (this->*row.onWait)(keys);
   }
@@ -172,17 +172,17 @@ void KeyDecoder::OnSequence(unsigned char byte, Keys& keys) {
   KeySequence& sequence = parse_.sequence;
   const bool first = !parse_.begun;
   parse_.begun = true;
-  const bool marker = (byte >= '<' && byte <= '?') ||
-                      (byte == '[' && sequence.introducer == kCsiIntroducer);  // ESC [ [ A: Linux
-  if (first && marker) {
+  const bool marker = first && ((byte >= '<' && byte <= '?') ||
+                                IsMarkerOfAForm(sequence.introducer, byte));  // CSI [ A
+  if (marker) {
     sequence.marker = byte;
   } else if (byte >= '0' && byte <= ';') {
     parse_.malformed = parse_.malformed || sequence.intermediate != 0;
     Parameter(byte);
   } else if (byte >= '<' && byte <= '?') {
     parse_.malformed = true;  // a marker after the first byte
-  } else if (byte >= 0x30 || (byte == '$' && EndsRxvtKey())) {
-    Finish(byte, keys);  // the final byte, or rxvt's $ that ends a key
+  } else if (byte >= 0x40 || EndsAKey(byte)) {
+    Finish(byte, keys);  // the final byte, or one below 0x30 that a form ends with: CSI 7 $
   } else {
     Intermediate(byte);
   }
@@ -312,7 +312,14 @@ void KeyDecoder::MouseReportOver(Keys& /*keys*/) {
 
 void KeyDecoder::UnknownCharacter(Keys& keys) {
   keys.push_back(kUnknownCharacter);
-  state_ = State::Utf8Rest;  // its late bytes belong to this '?'
+  state_ = State::Utf8Rest;  // its late bytes belong to this '?', for one more wait
+}
+
+// The rest of a character cut short did not come within one more short wait
+// either: the lead byte was a key of its own, and what comes now are new
+// keys (a terminal that sends Latin-1 or Latin-2, one byte a key).
+void KeyDecoder::RestNeverCame(Keys& /*keys*/) {
+  Reset();
 }
 
 // --- The parts of a sequence ---
@@ -340,17 +347,16 @@ void KeyDecoder::Intermediate(unsigned char byte) {
   sequence.intermediate = byte;
 }
 
-// rxvt ends a key with $ for Shift, complete as it stands: a $ after one of
-// its key numbers alone is a final byte. No reply has that form; after
-// anything else, the $ is an intermediate byte (CSI ? 2004 ; 2 $ y).
-bool KeyDecoder::EndsRxvtKey() const {
-  const KeySequence& sequence = parse_.sequence;
-  if (sequence.introducer != kCsiIntroducer || sequence.marker != 0 || sequence.intermediate != 0 ||
-      sequence.count != 1 || parse_.malformed) {
-    return false;
+// A byte 0x20..0x2F ends the sequence where a form names it so as a final
+// byte, rxvt's $ after a key number (CSI 7 $): complete as it stands, so that
+// the next byte is a new key. Anywhere else it is an intermediate byte.
+bool KeyDecoder::EndsAKey(unsigned char byte) const {
+  if (parse_.malformed) {
+    return false;  // names no key: the final byte after it ends it
   }
-  const NumberKey* key = FindNumberKey(sequence.Value(0));
-  return key != nullptr && key->rxvt;
+  KeySequence ended = parse_.sequence;
+  ended.finalByte = byte;
+  return NamesAKey(ended);
 }
 
 void KeyDecoder::Finish(unsigned char final_byte, Keys& keys) {

@@ -1,8 +1,14 @@
 #pragma once
 // Turns the bytes a terminal sends into the key codes of a PC keyboard: a
 // character, or 0 followed by the scan code for a key without a character.
-// Every key press delivers something; what is no key press (mouse and focus
-// reports, replies to queries, control strings) is swallowed whole.
+// A key press delivers what the PC delivers for it, with the modifiers the PC
+// has codes for. Keys that come to no code on the PC deliver nothing there
+// and here: a modifier pressed alone, and keys a PC keyboard does not have
+// (kitty's F13 and up, its media keys). A character is Latin-1 from UTF-8;
+// one the PC cannot show is '?', and so is each key typed on a terminal that
+// sends Latin-1 or Latin-2 instead of UTF-8. What is no key press (a key let
+// go, mouse and focus reports, replies to queries, control strings) is
+// swallowed whole.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,11 +25,14 @@ class KeyDecoder {
   void Feed(std::span<const unsigned char> bytes, std::deque<unsigned char>& keys);
   // True while what came so far means one thing if nothing follows within
   // the short wait and may mean another if more comes: ESC, ESC [ alone, a
-  // mouse report that may be over.
+  // mouse report that may be over, a UTF-8 character begun or cut short.
   bool Pending() const;
   // Nothing came within the short wait: settle what is pending. A lone ESC is
   // the ESC key. A sequence or string already under way stays under way, so
-  // that the rest of it, coming late, never acts as keys.
+  // that the rest of it, coming late, never acts as keys. A character cut
+  // short is one '?', and its rest still belongs to it if it comes within one
+  // more short wait: that wait running out too leaves nothing pending, and
+  // each byte after it is a key again.
   void Timeout(std::deque<unsigned char>& keys);
 
  private:
@@ -38,13 +47,13 @@ class KeyDecoder {
     String,        // OSC, DCS, APC, PM or SOS: up to BEL or ST
     StringEscape,  // ESC inside a string: ST, or the string broken off
     Utf8,          // the rest of a UTF-8 character
-    Utf8Rest,      // the rest of a UTF-8 character already given up
+    Utf8Rest,      // the rest of a UTF-8 character already given up as '?'
     Count          // the number of states: a new one needs its row in key_decoder.cpp
   };
   // What a state does with a byte, whether it is pending, and what the short
   // wait running out does then: one row for each state, in key_decoder.cpp.
   struct StateRow;
-  static const StateRow& RowOf(State state);
+  static const StateRow& RowOfState(State state);
 
   // A sequence or string under way.
   struct Parse {
@@ -89,11 +98,12 @@ class KeyDecoder {
   void IntroducerAlone(Keys& keys);
   void MouseReportOver(Keys& keys);
   void UnknownCharacter(Keys& keys);
+  void RestNeverCame(Keys& keys);
 
   void Begin(State state, unsigned char introducer, bool alt_prefix);
   void Parameter(unsigned char byte);
   void Intermediate(unsigned char byte);
-  bool EndsRxvtKey() const;
+  bool EndsAKey(unsigned char byte) const;
   void Finish(unsigned char final_byte, Keys& keys);
   void BreakOff(unsigned char byte, Keys& keys);
   void Reset();

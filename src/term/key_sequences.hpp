@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -14,18 +15,18 @@
 
 namespace kocka {
 
-// Which introducer a final byte names its key after: ESC [ (CSI), ESC O (SS3) or both.
+// Which introducer a final byte or a form comes after: ESC [ (CSI), ESC O (SS3) or both.
 enum class KeyIntroducer : std::uint8_t { Csi, Ss3, Either };
 
-constexpr bool IntroducedBy(KeyIntroducer after, bool csi) {
-  return after == KeyIntroducer::Either || (after == KeyIntroducer::Csi) == csi;
+constexpr bool IntroducedBy(KeyIntroducer introducer, bool csi) {
+  return introducer == KeyIntroducer::Either || (introducer == KeyIntroducer::Csi) == csi;
 }
 
 // Keys named by the final byte of ESC [ or ESC O, with the modifiers the
 // form itself stands for.
 struct FinalKey {
   unsigned char finalByte;
-  KeyIntroducer after;
+  KeyIntroducer introducer;
   PcKey key;
   unsigned implied;
 };
@@ -43,7 +44,7 @@ inline constexpr auto kFinalKeys = std::to_array<FinalKey>({
     {'G',  KeyIntroducer::Csi,     PcKey::Centre,  0},  // the Linux console
     {'P',  KeyIntroducer::Either,  PcKey::F1,      0},
     {'Q',  KeyIntroducer::Either,  PcKey::F2,      0},
-    {'R',  KeyIntroducer::Either,  PcKey::F3,      0},  // after ESC [ only with a modifier
+    {'R',  KeyIntroducer::Ss3,     PcKey::F3,      0},  // after ESC [ a form of its own
     {'S',  KeyIntroducer::Either,  PcKey::F4,      0},
     {'a',  KeyIntroducer::Csi,     PcKey::Up,      kShift},  // rxvt
     {'b',  KeyIntroducer::Csi,     PcKey::Down,    kShift},
@@ -60,7 +61,7 @@ inline constexpr auto kFinalKeys = std::to_array<FinalKey>({
 // them, as with Num Lock on; ESC [ Z is Shift+Tab.
 struct FinalCharacter {
   unsigned char finalByte;
-  KeyIntroducer after;
+  KeyIntroducer introducer;
   unsigned char character;
 };
 
@@ -91,47 +92,47 @@ inline constexpr auto kFinalCharacters = std::to_array<FinalCharacter>({
 
 // Keys named by the number of ESC [ n ~. rxvt ends its numbers with $ for
 // Shift, ^ for Ctrl and @ for both, and sends Shift+F3..F10 as 25..34,
-// which xterm uses for F13..F20. A $ after a number of rxvt's ends the key
-// at once; after another number it goes on to a reply's final byte.
+// which xterm uses for F13..F20.
 struct NumberKey {
   unsigned number;
   PcKey key;
   unsigned implied;
-  bool rxvt;  // rxvt sends the number
 };
 
 // clang-format off
 inline constexpr auto kNumberKeys = std::to_array<NumberKey>({
-    // number key              implied  rxvt
-    {1,       PcKey::Home,     0,       false},  // VT220 Home and End: rxvt's are 7, 8
-    {2,       PcKey::Insert,   0,       true},
-    {3,       PcKey::Delete,   0,       true},
-    {4,       PcKey::End,      0,       false},
-    {5,       PcKey::PageUp,   0,       true},
-    {6,       PcKey::PageDown, 0,       true},
-    {7,       PcKey::Home,     0,       true},
-    {8,       PcKey::End,      0,       true},
-    {11,      PcKey::F1,       0,       true},
-    {12,      PcKey::F2,       0,       true},
-    {13,      PcKey::F3,       0,       true},
-    {14,      PcKey::F4,       0,       true},
-    {15,      PcKey::F5,       0,       true},
-    {17,      PcKey::F6,       0,       true},
-    {18,      PcKey::F7,       0,       true},
-    {19,      PcKey::F8,       0,       true},
-    {20,      PcKey::F9,       0,       true},
-    {21,      PcKey::F10,      0,       true},
-    {23,      PcKey::F11,      0,       true},
-    {24,      PcKey::F12,      0,       true},
-    {25,      PcKey::F3,       kShift,  true},
-    {26,      PcKey::F4,       kShift,  true},
-    {28,      PcKey::F5,       kShift,  true},
-    {29,      PcKey::F6,       kShift,  true},
-    {31,      PcKey::F7,       kShift,  true},
-    {32,      PcKey::F8,       kShift,  true},
-    {33,      PcKey::F9,       kShift,  true},
-    {34,      PcKey::F10,      kShift,  true},
-    {57427,   PcKey::Centre,   0,       false},  // kitty's keypad centre, also CSI 57427 u
+    // number key              implied
+    {1,       PcKey::Home,     0},  // 1 and 4: the VT220's Find and Select, xterm's Home
+                                    // and End, rxvt's Find and Select (its Home and End
+                                    // are 7 and 8)
+    {2,       PcKey::Insert,   0},
+    {3,       PcKey::Delete,   0},
+    {4,       PcKey::End,      0},
+    {5,       PcKey::PageUp,   0},
+    {6,       PcKey::PageDown, 0},
+    {7,       PcKey::Home,     0},
+    {8,       PcKey::End,      0},
+    {11,      PcKey::F1,       0},
+    {12,      PcKey::F2,       0},
+    {13,      PcKey::F3,       0},
+    {14,      PcKey::F4,       0},
+    {15,      PcKey::F5,       0},
+    {17,      PcKey::F6,       0},
+    {18,      PcKey::F7,       0},
+    {19,      PcKey::F8,       0},
+    {20,      PcKey::F9,       0},
+    {21,      PcKey::F10,      0},
+    {23,      PcKey::F11,      0},
+    {24,      PcKey::F12,      0},
+    {25,      PcKey::F3,       kShift},
+    {26,      PcKey::F4,       kShift},
+    {28,      PcKey::F5,       kShift},
+    {29,      PcKey::F6,       kShift},
+    {31,      PcKey::F7,       kShift},
+    {32,      PcKey::F8,       kShift},
+    {33,      PcKey::F9,       kShift},
+    {34,      PcKey::F10,      kShift},
+    {57427,   PcKey::Centre,   0},  // kitty's keypad centre, also CSI 57427 u
 });
 // clang-format on
 
@@ -142,16 +143,23 @@ constexpr const NumberKey* FindNumberKey(unsigned number) {
   return key != kNumberKeys.end() ? key : nullptr;
 }
 
+// The final bytes after a key number, the modifiers each stands for, and how
+// many parameters the form has: xterm's ~ may have a modifier after the
+// number, rxvt's finals stand after the number alone. So rxvt's $, though a
+// byte a reply has before its final one, ends a key at once (CSI 7 $), and a
+// mode report, which always carries the mode and its state (CSI 4 ; 2 $ y),
+// stays whole.
 struct NumberFinal {
   unsigned char finalByte;
   unsigned implied;
+  std::size_t parameters;  // at most
 };
 
 inline constexpr auto kNumberFinals = std::to_array<NumberFinal>({
-    {'~', 0},
-    {'$', kShift},
-    {'^', kCtrl},
-    {'@', kCtrl | kShift},
+    {'~', 0, 2},
+    {'$', kShift, 1},
+    {'^', kCtrl, 1},
+    {'@', kCtrl | kShift, 1},
 });
 
 // The kitty keyboard protocol's codes for the keypad, from 57399 on: first

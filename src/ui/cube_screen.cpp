@@ -23,7 +23,7 @@ struct NetStep {
   bool lineEnd;
 };
 
-constexpr NetStep Rows(int column, int row, FaceId face, int face_row) {
+constexpr NetStep RowAt(int column, int row, FaceId face, int face_row) {
   return {column, row, face_row, face, {}, true};
 }
 constexpr NetStep RowHere(FaceId face, int face_row) {
@@ -45,23 +45,23 @@ constexpr NetStep kLineEndAlone{0, 0, 0, FaceId::Front, {}, true};
 // rows, drawn after Front, cover what runs out of Front; and each key hint
 // after a Right row covers what runs out of that row. Both nets keep this order.
 constexpr auto kNet3 = std::to_array<NetStep>({
-    Rows(30, 29, FaceId::Front, 1),
-    Rows(30, 30, FaceId::Front, 2),
-    Rows(30, 31, FaceId::Front, 3),
+    RowAt(30, 29, FaceId::Front, 1),
+    RowAt(30, 30, FaceId::Front, 2),
+    RowAt(30, 31, FaceId::Front, 3),
     Line(30, 32, "prednastena"),
-    Rows(30, 24, FaceId::Top, 1),
-    Rows(30, 25, FaceId::Top, 2),
-    Rows(30, 26, FaceId::Top, 3),
+    RowAt(30, 24, FaceId::Top, 1),
+    RowAt(30, 25, FaceId::Top, 2),
+    RowAt(30, 26, FaceId::Top, 3),
     Line(30, 27, "vrchnastena"),
-    Rows(30, 19, FaceId::Back, 1),
-    Rows(30, 20, FaceId::Back, 2),
-    Rows(30, 21, FaceId::Back, 3),
+    RowAt(30, 19, FaceId::Back, 1),
+    RowAt(30, 20, FaceId::Back, 2),
+    RowAt(30, 21, FaceId::Back, 3),
     Line(30, 22, "zadnastena"),
     Line(30, 17, "  e  r  t"),
     Line(30, 16, "     8   "),
-    Rows(30, 34, FaceId::Bottom, 1),
-    Rows(30, 35, FaceId::Bottom, 2),
-    Rows(30, 36, FaceId::Bottom, 3),
+    RowAt(30, 34, FaceId::Bottom, 1),
+    RowAt(30, 35, FaceId::Bottom, 2),
+    RowAt(30, 36, FaceId::Bottom, 3),
     Line(30, 37, "spodnastena"),
     Line(30, 39, "  c  v  b"),
     Line(30, 40, "     2   "),
@@ -72,29 +72,29 @@ constexpr auto kNet3 = std::to_array<NetStep>({
     RowHere(FaceId::Left, 2),
     Text(18, 31, "x "),
     RowHere(FaceId::Left, 3),
-    Rows(40, 29, FaceId::Right, 1),
+    RowAt(40, 29, FaceId::Right, 1),
     Text(51, 29, "y"),
-    Rows(40, 30, FaceId::Right, 2),
+    RowAt(40, 30, FaceId::Right, 2),
     Text(51, 30, "h 6"),
-    Rows(40, 31, FaceId::Right, 3),
+    RowAt(40, 31, FaceId::Right, 3),
     Text(51, 31, "n"),
     kLineEndAlone,
 });
 
 constexpr auto kNet2 = std::to_array<NetStep>({
-    Rows(30, 29, FaceId::Front, 1),
-    Rows(30, 30, FaceId::Front, 2),
+    RowAt(30, 29, FaceId::Front, 1),
+    RowAt(30, 30, FaceId::Front, 2),
     Line(30, 32, "prednastena"),
-    Rows(30, 24, FaceId::Top, 1),
-    Rows(30, 25, FaceId::Top, 2),
+    RowAt(30, 24, FaceId::Top, 1),
+    RowAt(30, 25, FaceId::Top, 2),
     Line(30, 26, "vrchnastena"),
-    Rows(30, 19, FaceId::Back, 1),
-    Rows(30, 20, FaceId::Back, 2),
+    RowAt(30, 19, FaceId::Back, 1),
+    RowAt(30, 20, FaceId::Back, 2),
     Line(30, 21, "zadnastena"),
     Line(30, 17, " e   r"),
     Line(30, 16, "   8   "),
-    Rows(30, 34, FaceId::Bottom, 1),
-    Rows(30, 35, FaceId::Bottom, 2),
+    RowAt(30, 34, FaceId::Bottom, 1),
+    RowAt(30, 35, FaceId::Bottom, 2),
     Line(30, 36, "spodnastena"),
     Line(30, 39, " c   v"),
     Line(30, 40, "   2   "),
@@ -103,9 +103,9 @@ constexpr auto kNet2 = std::to_array<NetStep>({
     RowHere(FaceId::Left, 1),
     Text(16, 30, "4 s "),
     RowHere(FaceId::Left, 2),
-    Rows(40, 29, FaceId::Right, 1),
+    RowAt(40, 29, FaceId::Right, 1),
     Text(51, 29, "y"),
-    Rows(40, 30, FaceId::Right, 2),
+    RowAt(40, 30, FaceId::Right, 2),
     Text(51, 30, "h 6"),
     kLineEndAlone,
 });

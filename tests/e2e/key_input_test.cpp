@@ -55,11 +55,12 @@ INSTANTIATE_TEST_SUITE_P(
         IgnoredKey{"F12", {"\x1b[24~"}}, IgnoredKey{"AltQ", {"\x1bq"}},
         IgnoredKey{"MetaUp", {"\x1b[1;9A"}}, IgnoredKey{"RxvtShiftUp", {"\x1b[a"}},
         // Other forms of such keys: the modifier first, SS3 with parameters,
-        // rxvt's Shift+Home, Alt+Ctrl+Q, kitty's keypad centre by number,
-        // mintty's Ctrl+2, st's Insert.
+        // rxvt's Shift+Home and Shift with Find and Select, Alt+Ctrl+Q,
+        // kitty's keypad centre by number, mintty's Ctrl+2, st's Insert.
         IgnoredKey{"CtrlUpModifierFirst", {"\x1b[5A"}},
         IgnoredKey{"CtrlUpSs3WithParameters", {"\x1bO1;5A"}},
-        IgnoredKey{"RxvtShiftHome", {"\x1b[7$"}}, IgnoredKey{"AltCtrlQ", {"\x1b\x11"}},
+        IgnoredKey{"RxvtShiftHome", {"\x1b[7$"}}, IgnoredKey{"RxvtShiftFind", {"\x1b[1$"}},
+        IgnoredKey{"RxvtShiftSelect", {"\x1b[4$"}}, IgnoredKey{"AltCtrlQ", {"\x1b\x11"}},
         IgnoredKey{"KittyKeypadBeginByNumber", {"\x1b[57427~"}},
         IgnoredKey{"MinttyCtrl2", {"\x1b[1;5r"}}, IgnoredKey{"StInsert", {"\x1b[4h"}},
         // The same, the bytes arriving in several writes. A split inside
@@ -109,6 +110,7 @@ TEST_P(KeyTypedAhead, IsAKeyOfItsOwn) {
 
 INSTANTIATE_TEST_SUITE_P(MainMenu, KeyTypedAhead,
                          ::testing::Values(TypedAhead{"RxvtShiftHome", "\x1b[7$o"},
+                                           TypedAhead{"RxvtShiftSelect", "\x1b[4$o"},
                                            TypedAhead{"MouseX10Click", "\x1b[M #-o"},
                                            TypedAhead{"Ss3WithParameters", "\x1bO1;5Ao"},
                                            TypedAhead{"MinttyCtrlDigit", "\x1b[1;5ro"}),

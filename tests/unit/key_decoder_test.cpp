@@ -266,7 +266,14 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"AltShiftInsertIsAltInsert", "\x1b\x1b[2$", {0, 162}},
         KeyCase{"AltF1", "\x1b\x1bOP", {0, 104}},
         KeyCase{"EscThenAltBracket", "\x1b\x1b[", {27, '['}},
-        KeyCase{"ShiftHomeTwice", "\x1b[7$\x1b[7$", {0, 71, 0, 71}}),
+        KeyCase{"ShiftHomeTwice", "\x1b[7$\x1b[7$", {0, 71, 0, 71}},
+        // Shift with Find and Select, which other programs read as Shift+Home
+        // and Shift+End.
+        KeyCase{"ShiftFindIsHome", "\x1b[1$", {0, 71}},
+        KeyCase{"ShiftSelectIsEnd", "\x1b[4$", {0, 79}},
+        KeyCase{"ShiftSelectThenY", "\x1b[4$y", {0, 79, 'y'}},
+        KeyCase{"CtrlFind", "\x1b[1^", {0, 119}},
+        KeyCase{"FinalAfterAModifierIsNoKey", "\x1b[5;5^", {}}),
     CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -274,7 +281,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(KeyCase{"F1", "\x1b[[A", {0, 59}}, KeyCase{"F2", "\x1b[[B", {0, 60}},
                       KeyCase{"F3", "\x1b[[C", {0, 61}}, KeyCase{"F4", "\x1b[[D", {0, 62}},
                       KeyCase{"F5", "\x1b[[E", {0, 63}}, KeyCase{"AltF1", "\x1b\x1b[[A", {0, 104}},
-                      KeyCase{"UnknownLetter", "\x1b[[Z", {}}),
+                      KeyCase{"UnknownLetter", "\x1b[[Z", {}},
+                      KeyCase{"WithAParameterIsNoKey", "\x1b[[1A", {}}),
     CaseName);
 
 // The keypad in application mode: what it shows, as with Num Lock on.
@@ -304,6 +312,9 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"KittyShiftLetter", "\x1b[97;2u", {'A'}},
         KeyCase{"KittyShiftLetterWithShiftedKey", "\x1b[97:65;2u", {'A'}},
         KeyCase{"KittyShiftDigitWithShiftedKey", "\x1b[49:33;2u", {'!'}},
+        // The shifted key counts with Shift only.
+        KeyCase{"KittyShiftedKeyWithoutShift", "\x1b[49:33u", {'1'}},
+        KeyCase{"KittyShiftedKeyWithAlt", "\x1b[49:33;3u", {0, 120}},
         KeyCase{"KittyCapsLockLetter", "\x1b[97;65u", {'A'}},
         KeyCase{"KittyShiftCapsLockLetter", "\x1b[97;66u", {'a'}},
         KeyCase{"KittyLetterWithText", "\x1b[97;1;97u", {'a'}},
@@ -335,9 +346,11 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"KittyCtrlUpPressed", "\x1b[1;5:1A", {0, 141}},
         KeyCase{"KittyUpRepeated", "\x1b[1;1:2A", {0, 72}},
         KeyCase{"KittyUpReleased", "\x1b[1;1:3A", {}},
+        KeyCase{"KittyCtrlF3Released", "\x1b[1;5:3R", {}},
         KeyCase{"KittyInsertReleased", "\x1b[2;1:3~", {}}, KeyCase{"KittyF1", "\x1b[P", {0, 59}},
-        KeyCase{"KittyCodeZero", "\x1b[u", {}}, KeyCase{"XtermCtrlEsc", "\x1b[27;5;27~", {27}},
-        KeyCase{"XtermEsc", "\x1b[27;1;27~", {27}},
+        KeyCase{"KittyCodeZero", "\x1b[u", {}},
+        KeyCase{"KittyNamesNoKeyByAControlCode", "\x1b[3u", {}},
+        KeyCase{"XtermCtrlEsc", "\x1b[27;5;27~", {27}}, KeyCase{"XtermEsc", "\x1b[27;1;27~", {27}},
         KeyCase{"XtermCtrlLetter", "\x1b[27;5;99~", {3}},
         KeyCase{"XtermCtrlShiftLetter", "\x1b[27;6;65~", {1}},
         KeyCase{"XtermAltLetter", "\x1b[27;3;110~", {0, 49}},
@@ -363,7 +376,11 @@ INSTANTIATE_TEST_SUITE_P(Characters, KeyPress,
                                                    {'?', 'a'}},
                                            KeyCase{"CharacterCutShort", "\xe2\x82", {'?'}},
                                            KeyCase{
-                                               "TwoCharacters", "\xc3\xa1\xc3\xa9", {0xE1, 0xE9}}),
+                                               "TwoCharacters", "\xc3\xa1\xc3\xa9", {0xE1, 0xE9}},
+                                           // Latin-1 "ñá" at once: no UTF-8 character, each
+                                           // key '?'.
+                                           KeyCase{"Latin1LeadBytes", "\xf1\xe1", {'?', '?'}},
+                                           KeyCase{"Latin2Letters", "\xb9\xbe", {'?', '?'}}),
                          CaseName);
 
 // What is no key press delivers nothing; the keys around it stay keys.
@@ -383,7 +400,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"CursorPositionRowOnly", "\x1b[R", {}},
         KeyCase{"PrimaryAttributes", "\x1b[?62;22c", {}},
         KeyCase{"SecondaryAttributes", "\x1b[>41;390;0c", {}},
-        KeyCase{"ModeReport", "\x1b[?2004;2$y", {}}, KeyCase{"AnsiModeReport", "\x1b[4$y", {}},
+        KeyCase{"ModeReport", "\x1b[?2004;2$y", {}}, KeyCase{"AnsiModeReport", "\x1b[4;2$y", {}},
         KeyCase{"KittyFlagsReply", "\x1b[?1u", {}}, KeyCase{"StatusReport", "\x1b[0n", {}},
         KeyCase{"WindowSizeReport", "\x1b[8;50;80t", {}},
         KeyCase{"OscColourWithSt", "\x1b]11;rgb:0000/0000/0000\x1b\\", {}},
@@ -398,10 +415,12 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"StringBrokenOffByAKey", "\x1b]11;n\x1b[A", {0, 72}},
         KeyCase{"PasteMarkersAroundKeys", "\x1b[200~no\x1b[201~", {'n', 'o'}},
         KeyCase{"UnknownNumber", "\x1b[99~", {}}, KeyCase{"NoNumber", "\x1b[~", {}},
-        KeyCase{"UnknownSs3", "\x1bOz", {}}, KeyCase{"UnknownFinal", "\x1b[1;5z", {}},
-        KeyCase{"TooManyParameters", "\x1b[1;2;3;4A", {}},
+        KeyCase{"UnknownNumberWithCtrlShift", "\x1b[99@", {}}, KeyCase{"UnknownSs3", "\x1bOz", {}},
+        KeyCase{"UnknownFinal", "\x1b[1;5z", {}}, KeyCase{"TooManyParameters", "\x1b[1;2;3;4A", {}},
+        KeyCase{"KittyWithTooManyParameters", "\x1b[97;1;97;1u", {}},
         KeyCase{"KeyNumberNotOne", "\x1b[2;5A", {}},
         KeyCase{"IntermediateBeforeFinal", "\x1b[1 q", {}},
+        KeyCase{"MalformedKeyNumberThenDollar", "\x1b[7?$y", {}},
         KeyCase{"SequenceCutByAKey", "\x1b[1;5\x1b[B", {0, 80}},
         KeyCase{"SequenceCutByEnter", "\x1b[12\r", {13}}),
     CaseName);
@@ -435,9 +454,11 @@ INSTANTIATE_TEST_SUITE_P(
         // mintty's ESC in its application escape mode.
         KeyCase{"MinttyEsc", "\x1bO[", {27}}, KeyCase{"MinttyAltEscIsEsc", "\x1b\x1bO[", {27}},
         KeyCase{"MinttyEscThenKey", "\x1bO[n", {27, 'n'}},
+        KeyCase{"MinttyEscWithAParameterIsNoKey", "\x1bO1[", {}},
         // st's Insert outside application keypad mode.
         KeyCase{"StInsert", "\x1b[4h", {0, 82}}, KeyCase{"StAltInsert", "\x1b\x1b[4h", {0, 162}},
         KeyCase{"OtherModeNumberIsNoKey", "\x1b[3h", {}},
+        KeyCase{"StInsertWithAnotherModeIsNoKey", "\x1b[4;1h", {}},
         KeyCase{"NumberKeyWithThreeParametersIsNoKey", "\x1b[2;5;1~", {}},
         // ESC before a control byte that is no key of its own: Alt with that
         // letter, as the PC has Alt before Ctrl (every letter below).
@@ -486,6 +507,7 @@ std::vector<KeyCase> MinttyDigitCases() {
         {"MinttyCtrlAlt" + number, "\x1b[1;7" + final_byte, {0, digit == 0 ? 129 : 119 + digit}});
   }
   cases.push_back({"MinttyCtrlAltShift1", "\x1b[1;8q", {0, 120}});
+  cases.push_back({"MinttyWithThreeParametersIsNoKey", "\x1b[1;5;1p", {}});
   return cases;
 }
 
@@ -513,7 +535,14 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"MouseUtf8ClickAtColumn95", "\x1b[M \x7f\xc2\x80", {}},
                       KeyCase{"MouseX10ClickAtColumn162", "\x1b[M \xc2\xa0", {}},
                       KeyCase{"MouseX10ClickAtColumn162ThenAKey", "\x1b[M \xc2\xa0\x1b[A", {0, 72}},
-                      KeyCase{"MouseX10LastByteIsNoLeadThenAKey", "\x1b[M \xc2\x41\r", {13}}),
+                      KeyCase{"MouseX10LastByteIsNoLeadThenAKey", "\x1b[M \xc2\x41\r", {13}},
+                      // An introducer of a string and then a byte that cannot begin
+                      // one: Alt with the introducer's key, then '?', then the key after.
+                      KeyCase{"DcsIntroducerThenByte80", "\x1bP\x80q", {0, 25, '?', 'q'}},
+                      KeyCase{"OscIntroducerThenByte80", "\x1b]\x80q", {']', '?', 'q'}},
+                      KeyCase{"ApcIntroducerThenByte80", "\x1b_\x80q", {'_', '?', 'q'}},
+                      KeyCase{"PmIntroducerThenByte80", "\x1b^\x80q", {'^', '?', 'q'}},
+                      KeyCase{"SosIntroducerThenByte80", "\x1bX\x80q", {0, 45, '?', 'q'}}),
     CaseName);
 
 // The short wait as an explicit event: reads in turn, kWait where nothing
@@ -537,7 +566,6 @@ TEST_P(SplitKey, DeliversWhatArrivedInTime) {
     if (read == kWait) {
       ASSERT_TRUE(decoder.Pending()) << "nothing was left to wait for";
       decoder.Timeout(keys);
-      EXPECT_FALSE(decoder.Pending());
     } else {
       decoder.Feed(AsBytes(read), keys);
     }
@@ -563,6 +591,7 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"EscEscThenBracketAlone", {"\x1b\x1b[", kWait}, {27, '['}},
         SplitCase{"RxvtShiftAlone", {"\x1b[7$"}, {0, 71}},
         SplitCase{"RxvtShiftThenNextKey", {"\x1b[7$", "\x1b[A"}, {0, 71, 0, 72}},
+        SplitCase{"RxvtShiftSelectThenNextKey", {"\x1b[4$", "q"}, {0, 79, 'q'}},
         SplitCase{"OscIntroducerAlone", {"\x1b]", kWait}, {']'}},
         SplitCase{"DcsIntroducerAlone", {"\x1bP", kWait}, {0, 25}},
         SplitCase{"LongOscSplitLate", {"\x1b]11;rgb:0000/", "0000/0000\x1b\\", "q"}, {'q'}},
@@ -570,6 +599,15 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"LoneEscInAString", {"\x1b]11;rgb", "\x1b", kWait}, {27}},
         SplitCase{"CharacterInTime", {"\xc3", "\xa1"}, {0xE1}},
         SplitCase{"CharacterCutByTheWait", {"\xc3", kWait, "\xa1", "q"}, {'?', 'q'}},
+        SplitCase{"StrayContinuationAfterALateRest", {"\xe2", kWait, "\x82\xac\x80"}, {'?', '?'}},
+        SplitCase{"CharacterRestAfterTwoWaits", {"\xc3", kWait, kWait, "\xa1"}, {'?', '?'}},
+        // A terminal that sends Latin-2, one byte a key, the keys with time
+        // between them: "ó" "ą" "ś" "ź", and "č" "é". Each key is one '?'.
+        SplitCase{"Latin2KeysOneAtATime",
+                  {"\xf3", kWait, kWait, "\xb1", "\xb6", "\xbc"},
+                  {'?', '?', '?', '?'}},
+        SplitCase{
+            "Latin2LeadBytesOneAtATime", {"\xe8", kWait, kWait, "\xe9", kWait, kWait}, {'?', '?'}},
         SplitCase{"MouseReportSplit", {"\x1b[M", " #", "-q"}, {'q'}},
         SplitCase{"LinuxFunctionSplit", {"\x1b[[", "A"}, {0, 59}},
         // An X10 report is over once it has its three bytes and nothing more
