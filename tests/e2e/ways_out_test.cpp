@@ -21,6 +21,13 @@ constexpr bool kSanitizedGame = true;
 #else
 constexpr bool kSanitizedGame = false;
 #endif
+// An emulator that runs the game (qemu-user) writes a line of its own to the
+// terminal when the game dies of a signal.
+#ifdef KOCKA_EMULATED_GAME
+constexpr bool kEmulatedGame = true;
+#else
+constexpr bool kEmulatedGame = false;
+#endif
 
 TEST_F(EndAtMenu, EscEndsWithStatusZeroAndLeavesTheMenuShowing) {
   session().Type("\x1b");
@@ -138,7 +145,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A crash (here sent from outside) puts the terminal back, then goes to the
 // action the game replaced: the default, which ends it with the signal, or,
-// in a sanitizer build, the sanitizer's, which reports it and exits 1.
+// in a sanitizer build, the sanitizer's, which reports it and exits 1. Under
+// an emulator the menu still stands, with the emulator's report of the
+// signal below it.
 struct CrashSignal {
   std::string name;
   int signal;
@@ -158,7 +167,13 @@ TEST_P(Crashed, RestoresTheTerminalThenEndsAsTheReplacedActionSays) {
     EXPECT_NE(screen().Text().find("Sanitizer"), std::string::npos) << screen().Text();
   } else {
     EXPECT_EQ(status, ExitStatus::Killed(crash.signal));
-    EXPECT_TRUE(ShowsOnly(screen(), kMainMenuScreen));
+    if (kEmulatedGame) {
+      for (const TextLine& line : kMainMenuScreen) {
+        EXPECT_TRUE(ShowsLine(screen(), line));
+      }
+    } else {
+      EXPECT_TRUE(ShowsOnly(screen(), kMainMenuScreen));
+    }
   }
 }
 
