@@ -72,10 +72,12 @@ int main() {
   for (const WindowSize window : std::vector<WindowSize>{
            {80, 50}, {300, 200}, {512, 512}, {1000, 1000}, {10000, 10000}, {65535, 65535}}) {
     std::vector<double> per_key;
+    per_key.reserve(kRuns);
     for (int run = 0; run < kRuns; ++run) {
       per_key.push_back(MicrosecondsPerKey(window, keys));
     }
     std::vector<double> startups;
+    startups.reserve(kRuns);
     long peak = 0;
     for (int run = 0; run < kRuns; ++run) {
       const auto start = Clock::now();

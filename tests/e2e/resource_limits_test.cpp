@@ -135,7 +135,7 @@ TEST(AddressSpaceLimit, TooSmallToStartEndsWithStatusOneAndOneLine) {
   }
   // The smallest limit the game plays in, to within a page.
   rlim_t fails = 1024;
-  rlim_t plays = 256 * 1024;
+  rlim_t plays = rlim_t{256} * 1024;
   ASSERT_EQ(StartWithin(plays).start, Start::kPlays) << "the game does not play in 256 MiB";
   while (plays - fails > 4) {
     const rlim_t middle = (fails + plays) / 2;

@@ -217,9 +217,9 @@ class ReportedLarge : public GameAtMainMenuWith<LargeWindow> {
 };
 
 #ifdef KOCKA_SANITIZED_GAME
-constexpr long kFewMegabytesKiB = 256 * 1024;  // the sanitizers' own memory besides
+constexpr long kFewMegabytesKiB = 256L * 1024;  // the sanitizers' own memory besides
 #else
-constexpr long kFewMegabytesKiB = 32 * 1024;
+constexpr long kFewMegabytesKiB = 32L * 1024;
 #endif
 
 // The controls screen on a console of more than 50 rows: a row lower than
