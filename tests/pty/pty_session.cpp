@@ -144,8 +144,12 @@ void SetAction(int signal, void (*handler)(int)) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  for (int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGPIPE, SIGCHLD}) {
-    SetAction(signal, SIG_DFL);
+  // Every signal at its default, as a shell starts a command, whatever this
+  // process does with them.
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (signal != SIGKILL && signal != SIGSTOP) {
+      SetAction(signal, SIG_DFL);
+    }
   }
   if (setsid() < 0) {
     ChildFails(plan.errorPipe);
