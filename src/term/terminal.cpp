@@ -83,12 +83,15 @@ void WakeKeyWait() {
   }
 }
 
-// Back from an action that let the program go on after the terminal was
-// restored: raw mode again, and the next key wait repaints in full.
+// Raw mode again, and the next key wait repaints in full: after SIGCONT, and
+// back from an action that let the program go on after the terminal was
+// restored.
 void GoOn() {
+  const int saved_errno = errno;
   EnterRawMode(TCSANOW);
   signal_context.resumed = 1;
   WakeKeyWait();
+  errno = saved_errno;
 }
 
 void OnBreak(int /*signal*/) {
@@ -102,11 +105,7 @@ void OnWindowChange(int /*signal*/) {
 }
 
 void OnContinue(int /*signal*/) {
-  const int saved_errno = errno;
-  EnterRawMode(TCSANOW);
-  signal_context.resumed = 1;
-  WakeKeyWait();
-  errno = saved_errno;
+  GoOn();
 }
 
 void OnStop(int signal_number);
@@ -150,7 +149,7 @@ ActionHandler HandlerFor(SignalAction action) {
 
 // Every handler is set with this; sigaction is async-signal-safe, so the
 // handlers use it too.
-void SetAction(int signal_number, SignalAction action, struct sigaction* replaced = nullptr) {
+void SetAction(int signal_number, SignalAction action) {
   const ActionHandler chosen = HandlerFor(action);
   struct sigaction set {};
   if (chosen.crashHandler != nullptr) {
@@ -164,7 +163,7 @@ void SetAction(int signal_number, SignalAction action, struct sigaction* replace
     sigemptyset(&set.sa_mask);
   }
   set.sa_flags = chosen.flags;
-  sigaction(signal_number, &set, replaced);
+  sigaction(signal_number, &set, nullptr);
 }
 
 void SetDefault(int signal_number) {
