@@ -12,6 +12,7 @@
 #include "ui/menus.hpp"
 
 int main() {
+  kocka::EndUncaughtFailuresCleanly();
   std::string error;
   const auto terminal = kocka::Terminal::Open(error);
   if (!terminal) {

@@ -10,7 +10,8 @@
 namespace kocka {
 
 Console::Console(int columns, int rows, ConsoleDevice& device)
-    : device_(device), screen_(columns, rows) {}
+    : device_(device),
+      screen_(std::clamp(columns, 1, kMaxColumns), std::clamp(rows, 1, kMaxRows)) {}
 
 Cell Console::Blank() const {
   Cell blank = pen_;

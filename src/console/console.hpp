@@ -23,6 +23,13 @@ class ConsoleDevice {
 
 class Console {
  public:
+  // The largest console. The screens use 80 x 50; whatever size a terminal
+  // reports, the model keeps no more cells than this, and what lies beyond
+  // it is never drawn.
+  static constexpr int kMaxColumns = 512;
+  static constexpr int kMaxRows = 512;
+
+  // Of the size given, within 1 x 1 and the bound.
   Console(int columns, int rows, ConsoleDevice& device);
 
   const Screen& screen() const { return screen_; }

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <initializer_list>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 namespace kocka {
@@ -85,22 +87,25 @@ void ScreenRenderer::Render(const Screen& next, std::string& out) {
     PaintBlank(next, out);
   }
   for (int row = 1; row <= visibleRows_; ++row) {
-    RenderRow(next, row, out);
+    if (!SameRow(next, row)) {
+      RenderRow(next, row, out);
+    }
   }
   MoveTo(std::min(next.cursorColumn, visibleColumns_), std::min(next.cursorRow, visibleRows_), out);
-  KeepHidden(next);
+  // The window now shows cells that look as next's do, and beyond it the
+  // frame is kept as it is: the last frame is next, cell for cell.
+  std::copy(next.cells.begin(), next.cells.end(), shown_->cells.begin());
   shown_->cursorColumn = next.cursorColumn;
   shown_->cursorRow = next.cursorRow;
 }
 
-void ScreenRenderer::KeepHidden(const Screen& next) {
-  // The window shows what was sent; beyond it the frame is kept as it is.
-  for (int row = 1; row <= next.rows; ++row) {
-    for (int column = row <= visibleRows_ ? visibleColumns_ + 1 : 1; column <= next.columns;
-         ++column) {
-      shown_->at(column, row) = next.at(column, row);
-    }
-  }
+bool ScreenRenderer::SameRow(const Screen& next, int row) const {
+  // Cells equal exactly when their bytes are: one compare of memory per row.
+  static_assert(std::has_unique_object_representations_v<Cell>);
+  const std::size_t start =
+      static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(next.columns);
+  return std::memcmp(next.cells.data() + start, shown_->cells.data() + start,
+                     static_cast<std::size_t>(visibleColumns_) * sizeof(Cell)) == 0;
 }
 
 void ScreenRenderer::Repaint(std::string& out) {

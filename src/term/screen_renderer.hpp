@@ -31,8 +31,9 @@ class ScreenRenderer {
   void PaintBlank(const Screen& next, std::string& out);
   void RenderRow(const Screen& next, int row, std::string& out);
   void EmitCell(const Cell& cell, int column, std::string& out);
-  // Takes the cells beyond the window into the last frame as they are.
-  void KeepHidden(const Screen& next);
+  // Whether the window's part of the row is in the last frame as in next,
+  // cell for cell: a row that costs nothing, found at the cost of a compare.
+  bool SameRow(const Screen& next, int row) const;
   void SetPen(const Cell& cell, std::string& out);
   void MoveTo(int column, int row, std::string& out);
   // Bytes that writing next's cells [from, to) would cost at the current pen,

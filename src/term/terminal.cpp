@@ -19,6 +19,9 @@ namespace {
 
 constexpr char kResetColours[] = "\x1b[0m";
 
+// Each signal by its number: NSIG is one past the highest, SIGRTMAX included.
+constexpr std::size_t kSignalSlots = NSIG;
+
 // What the signal handlers need. Handlers can reach nothing but static
 // storage, so this is the program's one piece of it: the Terminal that opened
 // the tty fills it in and empties it again when it restores the terminal.
@@ -31,23 +34,43 @@ struct SignalContext {
   volatile std::sig_atomic_t breakPressed = 0;
   volatile std::sig_atomic_t resized = 0;
   volatile std::sig_atomic_t resumed = 0;
-  // What each signal of the table did before the Terminal took it over.
-  std::array<struct sigaction, kSignalTable.size()> replaced{};
+  // Held while a handler that ends the program runs, so that the first
+  // signal decides how it ends: every signal handled, but the crashes.
+  sigset_t ending{};
+  // What each signal did before the Terminal took it over, by its number,
+  // and whether the Terminal took it.
+  std::array<struct sigaction, kSignalSlots> replaced{};
+  std::array<bool, kSignalSlots> taken{};
 };
 SignalContext signal_context;
 
 // Only async-signal-safe calls from here to the handlers' end.
-void RestoreTty() {
+
+// Writes what fits now; a terminal that does not read loses the rest.
+void WriteWithoutWaiting(int fd, const char* bytes, std::size_t size) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) {
+    return;
+  }
+  [[maybe_unused]] const ssize_t written = write(fd, bytes, size);
+  fcntl(fd, F_SETFL, flags);
+}
+
+// The modes and the colours back without waiting for the terminal: nothing
+// drained, nothing written that would wait, so that a terminal that stopped
+// reading cannot hold the program.
+void RestoreTtyAtOnce() {
   if (signal_context.fd >= 0) {
-    tcsetattr(signal_context.fd, TCSADRAIN, &signal_context.saved);
-    [[maybe_unused]] const ssize_t written =
-        write(signal_context.fd, kResetColours, sizeof kResetColours - 1);
+    const int saved_errno = errno;
+    tcsetattr(signal_context.fd, TCSANOW, &signal_context.saved);
+    WriteWithoutWaiting(signal_context.fd, kResetColours, sizeof kResetColours - 1);
+    errno = saved_errno;
   }
 }
 
-void EnterRawMode() {
+void EnterRawMode(int when) {
   if (signal_context.fd >= 0) {
-    tcsetattr(signal_context.fd, TCSADRAIN, &signal_context.raw);
+    tcsetattr(signal_context.fd, when, &signal_context.raw);
   }
 }
 
@@ -58,6 +81,17 @@ void WakeKeyWait() {
     [[maybe_unused]] const ssize_t written = write(signal_context.wakeWrite, &byte, 1);
     errno = saved_errno;
   }
+}
+
+// Raw mode again, and the next key wait repaints in full: after SIGCONT, and
+// back from an action that let the program go on after the terminal was
+// restored.
+void GoOn() {
+  const int saved_errno = errno;
+  EnterRawMode(TCSANOW);
+  signal_context.resumed = 1;
+  WakeKeyWait();
+  errno = saved_errno;
 }
 
 void OnBreak(int /*signal*/) {
@@ -71,45 +105,51 @@ void OnWindowChange(int /*signal*/) {
 }
 
 void OnContinue(int /*signal*/) {
-  EnterRawMode();
-  signal_context.resumed = 1;
-  WakeKeyWait();
+  GoOn();
 }
 
 void OnStop(int signal_number);
 void OnTerminate(int signal_number);
+void OnEnd(int signal_number);
 void OnCrash(int signal_number, siginfo_t* info, void* context);
 
-// The handler and the flags for each action. No SA_RESTART: a signal wakes
-// the key wait. A crash handler runs once (a crash inside it ends the program
-// by default) and lets the signal through to the action it puts back.
+// The handler, the flags and the signals held while it runs, for each
+// action. No SA_RESTART: a signal wakes the key wait. A handler that ends
+// the program holds the other ending signals, so that the first one decides.
+// A crash handler runs once (a crash inside it ends the program by default)
+// and lets the signal through to the action it puts back.
 struct ActionHandler {
   void (*handler)(int);
   void (*crashHandler)(int, siginfo_t*, void*);
   int flags;
+  bool holdsEnding;
 };
 
 ActionHandler HandlerFor(SignalAction action) {
   switch (action) {
     case SignalAction::kBreak:
-      return {OnBreak, nullptr, 0};
+      return {OnBreak, nullptr, 0, false};
     case SignalAction::kWindowChange:
-      return {OnWindowChange, nullptr, 0};
+      return {OnWindowChange, nullptr, 0, false};
     case SignalAction::kContinue:
-      return {OnContinue, nullptr, 0};
+      return {OnContinue, nullptr, 0, false};
     case SignalAction::kStop:
-      return {OnStop, nullptr, 0};
+      return {OnStop, nullptr, 0, false};
     case SignalAction::kTerminate:
-      return {OnTerminate, nullptr, 0};
+      return {OnTerminate, nullptr, 0, true};
+    case SignalAction::kEnd:
+      return {OnEnd, nullptr, 0, true};
     case SignalAction::kCrash:
-      return {nullptr, OnCrash, static_cast<int>(SA_SIGINFO | SA_NODEFER | SA_RESETHAND)};
+      return {nullptr, OnCrash, static_cast<int>(SA_SIGINFO | SA_NODEFER | SA_RESETHAND), true};
+    case SignalAction::kIgnore:
+      return {SIG_IGN, nullptr, 0, false};
   }
-  return {SIG_DFL, nullptr, 0};
+  return {SIG_DFL, nullptr, 0, false};
 }
 
 // Every handler is set with this; sigaction is async-signal-safe, so the
 // handlers use it too.
-void SetAction(int signal_number, SignalAction action, struct sigaction* replaced = nullptr) {
+void SetAction(int signal_number, SignalAction action) {
   const ActionHandler chosen = HandlerFor(action);
   struct sigaction set {};
   if (chosen.crashHandler != nullptr) {
@@ -117,9 +157,13 @@ void SetAction(int signal_number, SignalAction action, struct sigaction* replace
   } else {
     set.sa_handler = chosen.handler;
   }
-  sigemptyset(&set.sa_mask);
+  if (chosen.holdsEnding) {
+    set.sa_mask = signal_context.ending;
+  } else {
+    sigemptyset(&set.sa_mask);
+  }
   set.sa_flags = chosen.flags;
-  sigaction(signal_number, &set, replaced);
+  sigaction(signal_number, &set, nullptr);
 }
 
 void SetDefault(int signal_number) {
@@ -129,34 +173,53 @@ void SetDefault(int signal_number) {
   sigaction(signal_number, &set, nullptr);
 }
 
-std::size_t RowOf(int signal_number) {
-  std::size_t row = 0;
-  while (row < kSignalTable.size() && kSignalTable[row].signal != signal_number) {
-    ++row;
+// The action the Terminal replaced, or the default when it took none.
+void PutBackReplaced(int signal_number) {
+  const auto slot = static_cast<std::size_t>(signal_number);
+  if (slot < kSignalSlots && signal_context.taken[slot]) {
+    sigaction(signal_number, &signal_context.replaced[slot], nullptr);
+  } else {
+    SetDefault(signal_number);
   }
-  return row;
+}
+
+void Unblock(int signal_number) {
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal_number);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
 }
 
 void OnStop(int signal_number) {
   const int saved_errno = errno;
-  RestoreTty();
+  RestoreTtyAtOnce();
   SetDefault(signal_number);
-  sigset_t stop;
-  sigemptyset(&stop);
-  sigaddset(&stop, signal_number);
-  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  Unblock(signal_number);
   raise(signal_number);
   // Here again after SIGCONT.
   SetAction(signal_number, SignalAction::kStop);
-  EnterRawMode();
-  signal_context.resumed = 1;
-  WakeKeyWait();
+  GoOn();
   errno = saved_errno;
 }
 
 void OnTerminate(int signal_number) {
-  RestoreTty();
+  RestoreTtyAtOnce();
   _exit(128 + signal_number);
+}
+
+// The terminal is put back, then the signal, held while this handler runs,
+// is sent again and let through to the action this handler replaced: the
+// default, which ends the program by it.
+void OnEnd(int signal_number) {
+  const int saved_errno = errno;
+  RestoreTtyAtOnce();
+  PutBackReplaced(signal_number);
+  raise(signal_number);
+  Unblock(signal_number);
+  // Here only when that action lets the program go on.
+  SetAction(signal_number, SignalAction::kEnd);
+  GoOn();
+  errno = saved_errno;
 }
 
 // The terminal is put back, then the signal goes to the action this handler
@@ -167,31 +230,79 @@ void OnTerminate(int signal_number) {
 // action let the program go on, the game goes on in raw mode.
 void OnCrash(int signal_number, siginfo_t* info, void* /*context*/) {
   const int saved_errno = errno;
-  RestoreTty();
-  const std::size_t row = RowOf(signal_number);
-  if (row < kSignalTable.size()) {
-    sigaction(signal_number, &signal_context.replaced[row], nullptr);
-  } else {
-    SetDefault(signal_number);
-  }
+  RestoreTtyAtOnce();
+  PutBackReplaced(signal_number);
   if (info == nullptr || info->si_code <= 0) {
     raise(signal_number);
     SetAction(signal_number, SignalAction::kCrash);
-    EnterRawMode();
+    GoOn();
   }
   errno = saved_errno;
 }
 
-void InstallHandlers() {
-  for (std::size_t row = 0; row < kSignalTable.size(); ++row) {
-    SetAction(kSignalTable[row].signal, kSignalTable[row].action, &signal_context.replaced[row]);
+// Calls visit(signal, action) for every signal the Terminal handles: the
+// rows of the table, then the real-time signals.
+template <typename Visit>
+void ForEachHandled(Visit visit) {
+  for (const SignalRow& row : kSignalTable) {
+    visit(row.signal, row.action);
+  }
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+    visit(signal_number, kRealTimeSignalAction);
   }
 }
 
-void RemoveHandlers() {
-  for (std::size_t row = 0; row < kSignalTable.size(); ++row) {
-    sigaction(kSignalTable[row].signal, &signal_context.replaced[row], nullptr);
+bool Ignored(const struct sigaction& action) {
+  return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
+}
+
+void InstallHandlers() {
+  sigemptyset(&signal_context.ending);
+  ForEachHandled([](int signal_number, SignalAction action) {
+    if (action != SignalAction::kCrash) {
+      sigaddset(&signal_context.ending, signal_number);
+    }
+  });
+  ForEachHandled([](int signal_number, SignalAction action) {
+    const auto slot = static_cast<std::size_t>(signal_number);
+    struct sigaction& replaced = signal_context.replaced[slot];
+    if (sigaction(signal_number, nullptr, &replaced) != 0) {
+      return;
+    }
+    // A signal the game was started with ignored would not have ended it.
+    if (action == SignalAction::kEnd && Ignored(replaced)) {
+      return;
+    }
+    signal_context.taken[slot] = true;
+    SetAction(signal_number, action);
+  });
+}
+
+// Held from the last restore of the terminal to the end of the process: the
+// signals the terminal's keys raise again once its modes are back (Ctrl-C,
+// Ctrl-\), so that a key typed while the game ends cannot change its status.
+void HoldBreakKeysToTheEnd() {
+  sigset_t keys;
+  sigemptyset(&keys);
+  for (const SignalRow& row : kSignalTable) {
+    if (row.action == SignalAction::kBreak) {
+      sigaddset(&keys, row.signal);
+    }
   }
+  sigprocmask(SIG_BLOCK, &keys, nullptr);
+}
+
+// The actions the Terminal replaced come back, but for the signals ignored
+// to the end: the report written after the terminal is restored still fails
+// rather than ends the program.
+void RemoveHandlers() {
+  ForEachHandled([](int signal_number, SignalAction action) {
+    const auto slot = static_cast<std::size_t>(signal_number);
+    if (signal_context.taken[slot] && action != SignalAction::kIgnore) {
+      sigaction(signal_number, &signal_context.replaced[slot], nullptr);
+    }
+    signal_context.taken[slot] = false;
+  });
 }
 
 termios RawMode(const termios& saved) {
@@ -232,6 +343,10 @@ bool WindowSize(int fd, int& columns, int& rows) {
 
 }  // namespace
 
+void RestoreTerminalAtOnce() {
+  RestoreTtyAtOnce();
+}
+
 std::unique_ptr<Terminal> Terminal::Open(std::string& error) {
   const auto no_terminal = [&error] {
     error = std::string("no terminal to play on (/dev/tty: ") + std::strerror(errno) + ")";
@@ -267,7 +382,7 @@ Terminal::Terminal(OpenToken /*opened*/, int fd, const termios& saved, int colum
     signal_context.wakeWrite = wake[1];
   }
   InstallHandlers();
-  EnterRawMode();
+  EnterRawMode(TCSADRAIN);
   renderer_.SetWindow(columns, rows);
 }
 
@@ -281,7 +396,11 @@ void Terminal::Restore() {
     return;
   }
   restored_ = true;
-  RestoreTty();
+  HoldBreakKeysToTheEnd();
+  // The last frame reaches the terminal before its modes and colours come
+  // back; a signal that ends the program meanwhile restores them at once.
+  tcsetattr(fd_, TCSADRAIN, &signal_context.saved);
+  WriteAll(kResetColours);
   signal_context.fd = -1;
   RemoveHandlers();
   for (int* end : {&signal_context.wakeRead, &signal_context.wakeWrite}) {
@@ -292,7 +411,7 @@ void Terminal::Restore() {
   }
 }
 
-void Terminal::WriteAll(const std::string& bytes) const {
+void Terminal::WriteAll(std::string_view bytes) const {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t written = write(fd_, bytes.data() + done, bytes.size() - done);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "console/console.hpp"
 #include "term/key_decoder.hpp"
@@ -53,11 +54,15 @@ class Terminal final : public ConsoleDevice {
   std::optional<unsigned char> ReadKey() override;
   bool BreakPending() const override;
 
-  // Puts the terminal back as it was found; the screen stays as it is.
+  // Puts the terminal back as it was found, for the last time: the screen
+  // stays as it is, and from here to the end of the process the signals of
+  // the break keys (Ctrl-C, Ctrl-\), which the terminal's own modes raise
+  // again, are held, so that a key typed while the program ends cannot
+  // change how it ends.
   void Restore();
 
  private:
-  void WriteAll(const std::string& bytes) const;
+  void WriteAll(std::string_view bytes) const;
   void Repaint();
   void FollowWindowSize();
   void FollowStartSize();
@@ -73,5 +78,10 @@ class Terminal final : public ConsoleDevice {
   std::deque<unsigned char> keys_;
   std::string output_;
 };
+
+// For a program that cannot go on (std::terminate): the tty's modes and
+// colours back at once, without waiting for the terminal, as a signal that
+// ends the program puts them back; nothing when no Terminal has the tty.
+void RestoreTerminalAtOnce();
 
 }  // namespace kocka

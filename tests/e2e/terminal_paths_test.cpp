@@ -6,46 +6,121 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <array>
 #include <csignal>
 #include <string>
+#include <utility>
 
 #include "e2e/game_fixture.hpp"
 
 namespace kocka::e2e {
 namespace {
 
-// The modes the game plays in, made from those it found: a key at a time
+// The modes the game plays in, each stated on its own: a key at a time
 // without echo; Ctrl-C and Ctrl-Z come as characters while Ctrl-\ still
 // raises SIGQUIT; all eight bits of a byte, no parity, nothing translated
-// on the way in or out, no flow control. The line settings, the speeds and
-// the other control characters stay as they were.
-termios PlayModes(termios modes) {
-  modes.c_iflag &=
-      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-  modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
-  modes.c_lflag |= ISIG;
-  modes.c_cflag = (modes.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
-  modes.c_cc[VINTR] = _POSIX_VDISABLE;
-  modes.c_cc[VSUSP] = _POSIX_VDISABLE;
-  modes.c_cc[VMIN] = 1;
-  modes.c_cc[VTIME] = 0;
-  return modes;
+// on the way in or out, no flow control.
+struct ModeFlag {
+  const char* name;
+  tcflag_t termios::*field;
+  tcflag_t mask;
+  tcflag_t value;  // what the bits of mask hold in play
+};
+
+constexpr std::array kPlayFlags{
+    ModeFlag{"IGNBRK", &termios::c_iflag, IGNBRK, 0},
+    ModeFlag{"BRKINT", &termios::c_iflag, BRKINT, 0},
+    ModeFlag{"PARMRK", &termios::c_iflag, PARMRK, 0},
+    ModeFlag{"ISTRIP", &termios::c_iflag, ISTRIP, 0},
+    ModeFlag{"INLCR", &termios::c_iflag, INLCR, 0},
+    ModeFlag{"IGNCR", &termios::c_iflag, IGNCR, 0},
+    ModeFlag{"ICRNL", &termios::c_iflag, ICRNL, 0},
+    ModeFlag{"IXON", &termios::c_iflag, IXON, 0},
+    ModeFlag{"OPOST", &termios::c_oflag, OPOST, 0},
+    ModeFlag{"ECHO", &termios::c_lflag, ECHO, 0},
+    ModeFlag{"ECHONL", &termios::c_lflag, ECHONL, 0},
+    ModeFlag{"ICANON", &termios::c_lflag, ICANON, 0},
+    ModeFlag{"IEXTEN", &termios::c_lflag, IEXTEN, 0},
+    ModeFlag{"ISIG", &termios::c_lflag, ISIG, ISIG},
+    ModeFlag{"CSIZE", &termios::c_cflag, CSIZE, CS8},
+    ModeFlag{"PARENB", &termios::c_cflag, PARENB, 0},
+};
+
+struct ControlCharacter {
+  const char* name;
+  int index;
+  cc_t value;  // in play
+};
+
+constexpr std::array kPlayCharacters{
+    ControlCharacter{"VINTR", VINTR, _POSIX_VDISABLE},
+    ControlCharacter{"VSUSP", VSUSP, _POSIX_VDISABLE},
+    ControlCharacter{"VQUIT", VQUIT, '\x1c'},
+    ControlCharacter{"VMIN", VMIN, 1},
+    ControlCharacter{"VTIME", VTIME, 0},
+};
+
+// Modes that differ from the play modes in every flag and character that
+// play sets, so that a mode the game leaves as it found it shows.
+void UnlikePlay(termios& modes) {
+  for (const ModeFlag& flag : kPlayFlags) {
+    modes.*flag.field = (modes.*flag.field & ~flag.mask) | (flag.mask & ~flag.value);
+  }
+  modes.c_cflag = (modes.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS7;
+  modes.c_cc[VINTR] = '\x03';
+  modes.c_cc[VSUSP] = '\x1a';
+  modes.c_cc[VMIN] = 0;
+  modes.c_cc[VTIME] = 5;
 }
 
-using PlayingTerminal = GameAtMainMenu;
+// How the modes now differ from play, given the modes the game found; the
+// line settings, the speeds and the other control characters stay as they
+// were. Empty when they are the play modes.
+std::string PlayModeDifferences(const termios& found, const termios& now) {
+  std::string differences;
+  termios others = now;
+  for (const ModeFlag& flag : kPlayFlags) {
+    if ((now.*flag.field & flag.mask) != flag.value) {
+      differences += std::string(flag.name) + " is not as in play\n";
+    }
+    others.*flag.field = (others.*flag.field & ~flag.mask) | (found.*flag.field & flag.mask);
+  }
+  for (const ControlCharacter& character : kPlayCharacters) {
+    const auto index = static_cast<std::size_t>(character.index);
+    if (now.c_cc[index] != character.value) {
+      differences += std::string(character.name) + " is " + std::to_string(now.c_cc[index]) +
+                     ", not " + std::to_string(character.value) + "\n";
+    }
+    others.c_cc[index] = found.c_cc[index];
+  }
+  return differences + ModeDifferences(found, others);
+}
+
+// The game on a terminal whose modes are unlike play in every way that play sets.
+class GameOnATerminalUnlikePlay : public GameAtMainMenu {
+ protected:
+  explicit GameOnATerminalUnlikePlay(SessionOptions options = {})
+      : GameAtMainMenu(Unlike(std::move(options))) {}
+
+  static SessionOptions Unlike(SessionOptions options) {
+    options.startModes = UnlikePlay;
+    return options;
+  }
+};
+
+using PlayingTerminal = GameOnATerminalUnlikePlay;
 
 TEST_F(PlayingTerminal, IsInThePlayModesAtTheMenuAndInAGame) {
-  const termios play = PlayModes(session().modesBefore());
-  EXPECT_EQ(ModeDifferences(play, session().Modes()), "") << "at the main menu";
+  EXPECT_EQ(PlayModeDifferences(session().modesBefore(), session().Modes()), "")
+      << "at the main menu";
   ASSERT_TRUE(StartNewGame(3)) << ShowsANet(screen(), 3).message();
-  EXPECT_EQ(ModeDifferences(play, session().Modes()), "") << "in a game";
+  EXPECT_EQ(PlayModeDifferences(session().modesBefore(), session().Modes()), "") << "in a game";
   ASSERT_TRUE(LeaveGame('k'));
   session().Type("\x1b");
   EXPECT_EQ(EndAndCheckRestored(), ExitStatus::Exited(0));
 }
 
-using ResumedGame = GameAtMainMenu;
+using ResumedGame = GameOnATerminalUnlikePlay;
 
 // Stopped by SIGSTOP, which no program can catch, while a shell draws over
 // the screen and puts the terminal back in line mode; SIGCONT then brings
@@ -60,7 +135,37 @@ TEST_F(ResumedGame, RepaintsInFullAndReadsKeysRawAgain) {
 
   session().Signal(SIGCONT);
   EXPECT_TRUE(WaitForScreen(kMainMenuScreen)) << ShowsOnly(screen(), kMainMenuScreen).message();
-  EXPECT_EQ(ModeDifferences(PlayModes(session().modesBefore()), session().Modes()), "");
+  EXPECT_EQ(PlayModeDifferences(session().modesBefore(), session().Modes()), "");
+  EXPECT_TRUE(Press("o", kControlsScreen)) << "a key without Enter did nothing";
+  EXPECT_TRUE(Press("\x1b", kMainMenuScreen));
+  session().Type("\x1b");
+  EXPECT_EQ(EndAndCheckRestored(), ExitStatus::Exited(0));
+}
+
+// Started by a job-control shell, where a stop signal stops a program:
+// SIGTSTP from outside (Ctrl-Z is a key of the game) puts the terminal back
+// before the game stops, its modes and its colours, and SIGCONT brings the
+// game back in play modes with its screen painted anew.
+class StoppedJob : public GameOnATerminalUnlikePlay {
+ protected:
+  StoppedJob() : GameOnATerminalUnlikePlay({.asShellJob = true}) {}
+};
+
+TEST_F(StoppedJob, PutsTheTerminalBackBeforeTheStopAndPlaysOnAfterIt) {
+  ASSERT_TRUE(session().WaitQuiet(Milliseconds(50)));
+  session().Signal(SIGTSTP);
+  ASSERT_TRUE(session().WaitStopped()) << "SIGTSTP did not stop the game";
+  EXPECT_EQ(ModeDifferences(session().modesBefore(), session().Modes()), "")
+      << "stopped with the terminal's modes as the game had them";
+  EXPECT_TRUE(session().WaitUntil([&] { return screen().PenIsDefault(); }))
+      << "stopped with the game's colours set";
+
+  session().WriteAsAnotherProgram("\x1b[2J\x1b[H$ fg\r\n");
+  ASSERT_TRUE(session().WaitUntil([&] { return screen().Row(1).starts_with("$ fg"); }))
+      << screen().Text();
+  session().Signal(SIGCONT);
+  EXPECT_TRUE(WaitForScreen(kMainMenuScreen)) << ShowsOnly(screen(), kMainMenuScreen).message();
+  EXPECT_EQ(PlayModeDifferences(session().modesBefore(), session().Modes()), "");
   EXPECT_TRUE(Press("o", kControlsScreen)) << "a key without Enter did nothing";
   EXPECT_TRUE(Press("\x1b", kMainMenuScreen));
   session().Type("\x1b");

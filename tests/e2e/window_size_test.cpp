@@ -144,7 +144,18 @@ TEST_P(WindowSizedAtTheStart, StartsAgainOnTheNewSizeOnlyBeforeTheFirstKey) {
   // there before the key. Two resizes in a row may come to it as one, so
   // one that brings the menu back whole is waited for.
   for (const WindowSize size : sizing.resizes) {
+    const std::size_t sent = session.output().size();
     session.Resize(size);
+    if (size.columns == 0 || size.rows == 0) {
+      // No size: the game paints its frame anew where it stood and goes on.
+      // It has acted on this one before the next resize comes.
+      ASSERT_TRUE(session.WaitUntil([&] {
+        return session.output().find("\x1b[2J", sent) != std::string::npos &&
+               screen.Text(25, 11, 16) == "Vitajte v hre FE" &&
+               screen.Text(25, 19, 12) == "Koniec (ESC)";
+      })) << "after the window became "
+          << size.columns << "x" << size.rows << ": " << screen.Text();
+    }
     if (sizing.firstFrameBefore && sizing.start.columns < 80 && size.columns >= 80) {
       ASSERT_TRUE(session.WaitUntil([&] { return Showing(screen, kMainMenuScreen); }))
           << "after the window became " << size.columns << "x" << size.rows << ": "
@@ -183,6 +194,62 @@ INSTANTIATE_TEST_SUITE_P(
         StartSizing{"FromAStartThatFits", {100, 60}, {80, 50}, true, false, {{100, 60}}, true},
         StartSizing{"OnceItFits", {100, 60}, {40, 20}, true, false, {{80, 50}, {100, 60}}, true},
         StartSizing{"AfterTheFirstKey", {80, 50}, {80, 24}, true, true, {{80, 50}}, false}),
+    CaseName{});
+
+// However large a window the terminal reports, the game costs a few MB:
+// its screens stand in the upper left corner as on any larger terminal, and
+// nothing is drawn beyond its console's bound of 512 x 512, which the
+// emulated screen here is a little larger than.
+struct LargeWindow {
+  std::string name;
+  WindowSize size;
+  WindowSize screen;  // the emulated screen
+
+  friend void PrintTo(const LargeWindow& window, std::ostream* out) { *out << window.name; }
+};
+
+class ReportedLarge : public GameAtMainMenuWith<LargeWindow> {
+ protected:
+  ReportedLarge()
+      : GameAtMainMenuWith({.columns = GetParam().screen.columns,
+                            .rows = GetParam().screen.rows,
+                            .reportedSize = GetParam().size}) {}
+};
+
+#ifdef KOCKA_SANITIZED_GAME
+constexpr long kFewMegabytesKiB = 256L * 1024;  // the sanitizers' own memory besides
+#else
+constexpr long kFewMegabytesKiB = 32L * 1024;
+#endif
+
+// The controls screen on a console of more than 50 rows: a row lower than
+// on 80 x 50, where the line end after its last line scrolls it, and the
+// cursor on the row below that line.
+std::vector<TextLine> ControlsOnATallConsole() {
+  std::vector<TextLine> lines(kControlsScreen.begin(), kControlsScreen.end());
+  for (TextLine& line : lines) {
+    ++line.row;
+  }
+  return lines;
+}
+
+TEST_P(ReportedLarge, PlaysInTheUpperLeftCornerOnAFewMegabytes) {
+  EXPECT_TRUE(ShowsOnly(screen(), kMainMenuScreen));
+  const std::vector<TextLine> controls = ControlsOnATallConsole();
+  ASSERT_TRUE(Press("o", controls));
+  EXPECT_TRUE(ShowsOnly(screen(), controls));
+  EXPECT_EQ(screen().Cursor(), (Position{1, 51}));
+  EXPECT_LT(session().PeakMemoryKiB(), kFewMegabytesKiB);
+  ASSERT_TRUE(Press("\x1b", kMainMenuScreen));
+  session().Type("\x1b");
+  EXPECT_EQ(EndAndCheckRestored(), ExitStatus::Exited(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reported, ReportedLarge,
+    ::testing::Values(LargeWindow{"ThreeHundredByTwoHundred", {300, 200}, {300, 200}},
+                      LargeWindow{"TenThousandSquare", {10000, 10000}, {520, 520}},
+                      LargeWindow{"Largest", {65535, 65535}, {520, 520}}),
     CaseName{});
 
 }  // namespace

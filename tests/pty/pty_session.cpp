@@ -67,8 +67,11 @@ struct ChildPlan {
   int standardOutput;  // -1: the terminal
   bool closedStandardInput;
   const char* workingDirectory;  // nullptr: stay
+  const ResourceLimit* limits;
+  std::size_t limitCount;
   const char* program;
   int errorPipe;
+  int shellReport;  // -1: no shell; else where the shell tells the program's pid and end
 };
 
 [[noreturn]] void ChildFails(int error_pipe) {
@@ -77,23 +80,14 @@ struct ChildPlan {
   _exit(127);
 }
 
-[[noreturn]] void RunChild(const ChildPlan& plan) {
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-  struct sigaction default_action {};
-  default_action.sa_handler = SIG_DFL;
-  for (int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGPIPE, SIGCHLD}) {
-    sigaction(signal, &default_action, nullptr);
-  }
-  if (setsid() < 0) {
-    ChildFails(plan.errorPipe);
-  }
-  const int tty = open(plan.slaveName, O_RDWR);  // the session's controlling terminal now
-  if (tty < 0) {
-    ChildFails(plan.errorPipe);
-  }
-  ioctl(tty, TIOCSCTTY, 0);
+void SetAction(int signal, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigaction(signal, &action, nullptr);
+}
+
+// The program itself, on the terminal tty.
+[[noreturn]] void StartProgram(const ChildPlan& plan, int tty) {
   if (dup2(tty, STDIN_FILENO) < 0 ||
       dup2(plan.standardOutput >= 0 ? plan.standardOutput : tty, STDOUT_FILENO) < 0 ||
       dup2(tty, STDERR_FILENO) < 0) {
@@ -108,9 +102,77 @@ struct ChildPlan {
   if (plan.workingDirectory != nullptr && chdir(plan.workingDirectory) != 0) {
     ChildFails(plan.errorPipe);
   }
+  for (std::size_t i = 0; i < plan.limitCount; ++i) {
+    const rlimit limit{plan.limits[i].value, plan.limits[i].value};
+    if (setrlimit(plan.limits[i].resource, &limit) != 0) {
+      ChildFails(plan.errorPipe);
+    }
+  }
   char* const argv[] = {const_cast<char*>(plan.program), nullptr};
   execv(plan.program, argv);
   ChildFails(plan.errorPipe);
+}
+
+// What a job-control shell does for a command: a process group of its own,
+// in the foreground, then a wait for its end. This shell never takes the
+// terminal back nor touches its modes, so that they stay the program's own
+// to read while it is stopped.
+[[noreturn]] void RunShell(const ChildPlan& plan, int tty) {
+  const pid_t program = fork();
+  if (program < 0) {
+    ChildFails(plan.errorPipe);
+  }
+  if (program == 0) {
+    setpgid(0, 0);
+    SetAction(SIGTTOU, SIG_IGN);  // a group in the background may take the foreground so
+    tcsetpgrp(tty, getpid());
+    SetAction(SIGTTOU, SIG_DFL);
+    close(plan.shellReport);
+    StartProgram(plan, tty);
+  }
+  setpgid(program, program);  // as the program does, whichever comes first
+  close(plan.errorPipe);
+  [[maybe_unused]] ssize_t written = write(plan.shellReport, &program, sizeof program);
+  int wait_status = 0;
+  while (waitpid(program, &wait_status, 0) < 0 && errno == EINTR) {
+  }
+  written = write(plan.shellReport, &wait_status, sizeof wait_status);
+  _exit(0);
+}
+
+[[noreturn]] void RunChild(const ChildPlan& plan) {
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  // Every signal at its default, as a shell starts a command, whatever this
+  // process does with them.
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (signal != SIGKILL && signal != SIGSTOP) {
+      SetAction(signal, SIG_DFL);
+    }
+  }
+  if (setsid() < 0) {
+    ChildFails(plan.errorPipe);
+  }
+  const int tty = open(plan.slaveName, O_RDWR);  // the session's controlling terminal now
+  if (tty < 0) {
+    ChildFails(plan.errorPipe);
+  }
+  ioctl(tty, TIOCSCTTY, 0);
+  if (plan.shellReport >= 0) {
+    RunShell(plan, tty);
+  }
+  StartProgram(plan, tty);
+}
+
+// Reads exactly one value from fd; false at its end or on a failure.
+template <typename Value>
+bool ReadValue(int fd, Value& value) {
+  ssize_t got = 0;
+  do {
+    got = read(fd, &value, sizeof value);
+  } while (got < 0 && errno == EINTR);
+  return got == static_cast<ssize_t>(sizeof value);
 }
 
 }  // namespace
@@ -143,6 +205,14 @@ void PtySession::Start(const SessionOptions& options) {
     Fail(std::string("cannot open ") + slave_name.data());
   }
   Resize(options.reportedSize.value_or(WindowSize{options.columns, options.rows}));
+  if (options.startModes) {
+    termios modes{};
+    if (tcgetattr(slave_.get(), &modes) != 0) {
+      Fail("cannot set up the pseudo-terminal");
+    }
+    options.startModes(modes);
+    SetModes(modes);
+  }
   if (tcgetattr(slave_.get(), &modesBefore_) != 0) {
     Fail("cannot set up the pseudo-terminal");
   }
@@ -162,29 +232,42 @@ void PtySession::Start(const SessionOptions& options) {
   }
   UniqueFd error_read(error_pipe[0]);
   UniqueFd error_write(error_pipe[1]);
+  UniqueFd shell_write;
+  if (options.asShellJob) {
+    std::array<int, 2> shell_pipe{};
+    if (pipe2(shell_pipe.data(), O_CLOEXEC) != 0) {
+      Fail("cannot make a pipe");
+    }
+    shellReport_.Reset(shell_pipe[0]);
+    shell_write.Reset(shell_pipe[1]);
+  }
   const ChildPlan plan{
       slave_name.data(),
       standard_output.get(),
       options.closedStandardInput,
       options.workingDirectory.empty() ? nullptr : options.workingDirectory.c_str(),
+      options.limits.data(),
+      options.limits.size(),
       options.program.c_str(),
-      error_write.get()};
+      error_write.get(),
+      shell_write ? shell_write.get() : -1};
 
-  pid_ = fork();
-  if (pid_ < 0) {
+  child_ = fork();
+  if (child_ < 0) {
     Fail("cannot fork");
   }
-  if (pid_ == 0) {
+  if (child_ == 0) {
     RunChild(plan);
   }
+  pid_ = child_;
   error_write.Reset();
-  pidfd_ = OpenPidFd(pid_);
+  shell_write.Reset();
+  pidfd_ = OpenPidFd(child_);
+  if (shellReport_ && !ReadValue(shellReport_.get(), pid_)) {
+    pid_ = child_;  // the shell failed before it started the program: its error says why
+  }
   int child_error = 0;
-  ssize_t got = 0;
-  do {
-    got = read(error_read.get(), &child_error, sizeof child_error);
-  } while (got < 0 && errno == EINTR);
-  if (got == static_cast<ssize_t>(sizeof child_error)) {
+  if (ReadValue(error_read.get(), child_error)) {
     Reap();
     while (!status_) {
       std::this_thread::sleep_for(kReapTick);
@@ -196,10 +279,11 @@ void PtySession::Start(const SessionOptions& options) {
 }
 
 PtySession::~PtySession() {
-  if (!status_ && pid_ > 0) {
+  if (!status_ && child_ > 0) {
     kill(pid_, SIGKILL);
+    kill(child_, SIGKILL);
     int wait_status = 0;
-    while (waitpid(pid_, &wait_status, 0) < 0 && errno == EINTR) {
+    while (waitpid(child_, &wait_status, 0) < 0 && errno == EINTR) {
     }
   }
 }
@@ -235,11 +319,17 @@ void PtySession::Reap() {
     return;
   }
   int wait_status = 0;
-  const pid_t reaped = waitpid(pid_, &wait_status, WNOHANG);
-  if (reaped != pid_) {
+  const pid_t reaped = waitpid(child_, &wait_status, WNOHANG);
+  if (reaped != child_) {
     return;
   }
   endSeenAt_ = Clock::now();
+  if (shellReport_) {
+    int program_status = 0;
+    if (ReadValue(shellReport_.get(), program_status)) {
+      wait_status = program_status;
+    }
+  }
   status_ = ExitStatus::FromWait(wait_status);
   // Take the rest of what it wrote.
   pollfd wait{master_.get(), POLLIN, 0};
@@ -303,6 +393,25 @@ bool PtySession::WaitQuiet(Milliseconds quiet, Milliseconds timeout) {
   }
 }
 
+std::optional<ExitStatus> PtySession::WaitForExitUnread(Milliseconds timeout) {
+  const Clock::time_point deadline = Clock::now() + timeout;
+  while (!status_) {
+    const Clock::time_point now = Clock::now();
+    if (now >= deadline) {
+      break;
+    }
+    if (pidfd_) {
+      pollfd end{pidfd_.get(), POLLIN, 0};
+      const timespec limit = ToTimespec(deadline - now);
+      ppoll(&end, 1, &limit, nullptr);
+    } else {
+      std::this_thread::sleep_for(kReapTick);
+    }
+    Reap();
+  }
+  return status_;
+}
+
 std::optional<ExitStatus> PtySession::WaitForExit(Milliseconds timeout) {
   const Clock::time_point deadline = Clock::now() + timeout;
   while (!status_) {
@@ -329,10 +438,14 @@ void PtySession::Signal(int signal) const {
 bool PtySession::WaitStopped(Milliseconds timeout) {
   const Clock::time_point deadline = Clock::now() + timeout;
   while (!status_) {
-    siginfo_t info{};
-    // WNOWAIT: the stop stays to be seen; the program's end is still reaped by Reap.
-    if (waitid(P_PID, static_cast<id_t>(pid_), &info, WSTOPPED | WNOHANG | WNOWAIT) == 0 &&
-        info.si_pid == pid_ && info.si_code == CLD_STOPPED) {
+    // The program may be no child of this process (under a shell): its state
+    // is read where every process's stands, the field after its name.
+    std::ifstream file("/proc/" + std::to_string(pid_) + "/stat");
+    std::stringstream contents;
+    contents << file.rdbuf();
+    const std::string stat = contents.str();
+    const std::size_t name_end = stat.rfind(')');
+    if (name_end != std::string::npos && stat.compare(name_end + 1, 3, " T ") == 0) {
       return true;
     }
     if (Clock::now() >= deadline) {
@@ -390,6 +503,18 @@ void PtySession::FillUnreadOutput(std::string_view filler) const {
   }
 }
 
+void PtySession::StopOutputFlow() const {
+  if (tcflow(slave_.get(), TCOOFF) != 0) {
+    Fail("cannot stop the terminal's output");
+  }
+}
+
+void PtySession::StartOutputFlow() const {
+  if (tcflow(slave_.get(), TCOON) != 0) {
+    Fail("cannot start the terminal's output again");
+  }
+}
+
 bool PtySession::WaitBlockedInWrite(Milliseconds timeout) const {
   // The first field of /proc/<pid>/syscall is the number of the system call
   // the process waits in.
@@ -432,6 +557,40 @@ Milliseconds PtySession::CpuTime() const {
   }
   const long ticks_per_second = sysconf(_SC_CLK_TCK);
   return Milliseconds((user + system) * 1000 / ticks_per_second);
+}
+
+std::string PtySession::StatusField(const std::string& name) const {
+  std::ifstream file("/proc/" + std::to_string(pid_) + "/status");
+  std::string line;
+  while (std::getline(file, line)) {
+    if (line.starts_with(name + ":")) {
+      const std::size_t value = line.find_first_not_of(" \t", name.size() + 1);
+      return value == std::string::npos ? std::string() : line.substr(value);
+    }
+  }
+  Fail("cannot read " + name + " of the program");
+}
+
+long PtySession::PeakMemoryKiB() const {
+  return std::stol(StatusField("VmHWM"));  // "2820 kB"
+}
+
+bool PtySession::SignalPending(int signal) const {
+  // Each a mask in hexadecimal, signal n its bit n - 1: those sent to the
+  // process as a whole, and to its thread.
+  const auto bit = static_cast<unsigned>(signal - 1);
+  for (const char* field : {"ShdPnd", "SigPnd"}) {
+    const std::string mask = StatusField(field);
+    const std::size_t digit = bit / 4;
+    if (digit < mask.size()) {
+      const char hex = mask[mask.size() - 1 - digit];
+      const int value = std::stoi(std::string(1, hex), nullptr, 16);
+      if ((value & (1 << (bit % 4))) != 0) {
+        return true;
+      }
+    }
+  }
+  return false;
 }
 
 termios PtySession::Modes() const {

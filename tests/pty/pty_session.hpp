@@ -5,6 +5,7 @@
 // caller reads; it types bytes as keys, waits for the screen to show
 // something, and looks at the exit status and the terminal's modes afterwards.
 
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
 
@@ -36,6 +37,12 @@ struct WindowSize {
   int rows;
 };
 
+// A limit the program starts with, as setrlimit sets it: {RLIMIT_FSIZE, 0}.
+struct ResourceLimit {
+  decltype(RLIMIT_AS) resource;
+  rlim_t value;
+};
+
 // What a session differs in from the plain one; every field has its plain
 // value, so that a caller names only what differs: {.closedStandardInput = true}.
 struct SessionOptions {
@@ -48,6 +55,15 @@ struct SessionOptions {
   // working directory as a shell takes it; empty: the terminal.
   std::string standardOutput{};
   std::string workingDirectory{};  // empty: the caller's own
+  std::vector<ResourceLimit> limits{};
+  // The terminal's modes before the program starts, made from its own; none: as they are.
+  std::function<void(termios&)> startModes{};
+  // Started as a job-control shell starts a command: the session is the
+  // shell's, and the program runs in a process group of its own in the
+  // foreground, whose parent is in the session, so that a stop signal stops
+  // it. Else it leads a session of its own, where the kernel discards the
+  // stop signals a terminal or another process sends it (SIGSTOP aside).
+  bool asShellJob = false;
 };
 
 class PtySession {
@@ -74,12 +90,18 @@ class PtySession {
   // Until the program ends; nothing when it still runs at timeout. Its last
   // output is on the screen when this returns.
   std::optional<ExitStatus> WaitForExit(Milliseconds timeout = kPatience);
+  // The same without reading what it writes meanwhile, as a terminal that
+  // stopped reading; what it wrote is read once it has ended.
+  std::optional<ExitStatus> WaitForExitUnread(Milliseconds timeout = kPatience);
 
   // Reads what is pending, then tells whether the program still runs.
   bool Running();
   void Signal(int signal) const;
   // Until a signal has stopped the program; false when timeout passes first.
   bool WaitStopped(Milliseconds timeout = kPatience);
+  // Whether the signal waits, held, to be delivered to the program.
+  bool SignalPending(int signal) const;
+  // The program's process, which signals go to.
   pid_t pid() const { return pid_; }
 
   // The window changes its size, as when the player resizes it: the program
@@ -95,11 +117,17 @@ class PtySession {
   // that the program's next write waits until the session reads again (any
   // of the waits above).
   void FillUnreadOutput(std::string_view filler) const;
+  // A terminal whose flow is stopped, as by XOFF: nothing the program
+  // writes goes on to the reader until the flow starts again.
+  void StopOutputFlow() const;
+  void StartOutputFlow() const;
   // Until the program waits in a write, without reading; false when timeout
   // passes first.
   bool WaitBlockedInWrite(Milliseconds timeout = kPatience) const;
   // The processor time the program has used so far, its own and the kernel's for it.
   Milliseconds CpuTime() const;
+  // The most memory the program has held so far (its peak resident set), in KiB.
+  long PeakMemoryKiB() const;
 
   const EmulatedScreen& screen() const { return screen_; }
   // Every byte the program wrote to the terminal, in order.
@@ -118,14 +146,19 @@ class PtySession {
   void PumpUntil(Clock::time_point deadline);
   bool ReadOutput();
   void Reap();
+  // A field of /proc/<pid>/status ("VmHWM", "ShdPnd"), as it reads there.
+  std::string StatusField(const std::string& name) const;
 
   UniqueFd master_;
   UniqueFd slave_;  // kept open, so the modes stay readable and no output is lost at the end
   UniqueFd pidfd_;
+  // As a shell's job: the shell, which tells the program's pid and, at its end, its wait status.
+  UniqueFd shellReport_;
   EmulatedScreen screen_;
   std::string output_;
   termios modesBefore_{};
   pid_t pid_ = -1;
+  pid_t child_ = -1;  // the process this one waits for: the program, or the shell it runs under
   std::optional<ExitStatus> status_;
   Clock::time_point lastOutputAt_;
   Clock::time_point endSeenAt_;

@@ -253,5 +253,44 @@ TEST_F(ConsoleTest, BreakDuringAKeyWait) {
   EXPECT_EQ(TextAt(screen(), 1, 1, 2), "^C");
 }
 
+// The console is as large as the terminal says, up to a few hundred columns
+// and rows; beyond that it keeps its bound, whatever size it is given.
+struct ConsoleSize {
+  int columns;
+  int rows;
+  int keptColumns;
+  int keptRows;
+};
+
+TEST(ConsoleBound, KeepsTheSizeGivenUpToItsBound) {
+  constexpr std::array kSizes{
+      ConsoleSize{80, 50, 80, 50},         ConsoleSize{300, 200, 300, 200},
+      ConsoleSize{512, 512, 512, 512},     ConsoleSize{513, 80, 512, 80},
+      ConsoleSize{80, 513, 80, 512},       ConsoleSize{10000, 10000, 512, 512},
+      ConsoleSize{65535, 65535, 512, 512}, ConsoleSize{0, 0, 1, 1},
+      ConsoleSize{-5, 20, 1, 20},
+  };
+  for (const ConsoleSize& size : kSizes) {
+    ScriptedDevice device;
+    const Console console(size.columns, size.rows, device);
+    EXPECT_EQ(console.screen().columns, size.keptColumns) << size.columns << "x" << size.rows;
+    EXPECT_EQ(console.screen().rows, size.keptRows) << size.columns << "x" << size.rows;
+    EXPECT_EQ(console.screen().cells.size(),
+              static_cast<std::size_t>(size.keptColumns) * static_cast<std::size_t>(size.keptRows));
+  }
+}
+
+// On the bound, the last column still wraps and the last row still scrolls.
+TEST(ConsoleBound, WrapsAndScrollsAtItsBound) {
+  ScriptedDevice device;
+  Console console(65535, 65535, device);
+  console.GoTo(512, 512);
+  console.WriteText("ab");
+  EXPECT_EQ(console.screen().at(512, 511).ch, 'a');
+  EXPECT_EQ(console.screen().at(1, 512).ch, 'b');
+  EXPECT_EQ(console.screen().cursorColumn, 2);
+  EXPECT_EQ(console.screen().cursorRow, 512);
+}
+
 }  // namespace
 }  // namespace kocka

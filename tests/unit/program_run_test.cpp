@@ -7,10 +7,16 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <array>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <new>
@@ -38,6 +44,8 @@ constexpr unsigned kTimeLimit = 20;
 constexpr int kNoTty = 46;
 constexpr int kNoFiles = 47;
 constexpr int kStillRaw = 48;
+constexpr int kNoPipe = 49;
+constexpr int kNoChild = 50;
 
 struct Ending {
   std::string name;
@@ -109,10 +117,145 @@ INSTANTIATE_TEST_SUITE_P(
                255, "", ""},
         // No failure may pass for success: whatever escapes ends with 1 and says what it was.
         Ending{"OutOfMemory", [](Console&) -> int { throw std::bad_alloc(); }, 1, "",
-               "kocka: std::bad_alloc\n"},
+               "kocka: out of memory\n"},
         Ending{"OtherException",
                [](Console&) -> int { throw std::runtime_error("the cube fell apart"); }, 1, "",
                "kocka: the cube fell apart\n"}),
+    testing::CaseName{});
+
+// The terminal restored, as the player's shell finds it.
+bool InLineMode(int tty) {
+  termios modes{};
+  return tcgetattr(tty, &modes) == 0 && (modes.c_lflag & ICANON) != 0;
+}
+
+// A report written to a standard output whose reader is gone fails, and the
+// status is still the report's: no SIGPIPE ends the program.
+TEST(ProgramOnTerminalWithAClosedPipe, EndsWithTheReportsStatus) {
+  const ChildEnd end = RunInChild(
+      [] {
+        const int tty = TakeNewTerminal();
+        if (tty < 0) {
+          return kNoTty;
+        }
+        std::array<int, 2> pipe_ends{};
+        if (pipe(pipe_ends.data()) != 0 || close(pipe_ends[0]) != 0 ||
+            dup2(pipe_ends[1], STDOUT_FILENO) != STDOUT_FILENO) {
+          return kNoPipe;
+        }
+        std::string error;
+        const std::unique_ptr<Terminal> terminal = Terminal::Open(error);
+        if (!terminal) {
+          return kNoTty;
+        }
+        return RunOnTerminal(*terminal, [](Console&) -> int {
+          throw ProgramExit{106, "Runtime error 106 at 2001:0003!\r\n"};
+        });
+      },
+      kTimeLimit);
+  ASSERT_EQ(end.failure, "");
+  EXPECT_EQ(end.status, 106);
+}
+
+// Once the terminal is back for the last time, its own modes turn Ctrl-C and
+// Ctrl-\ into SIGINT and SIGQUIT again; one that comes before the program
+// has ended leaves the status the program chose.
+TEST(ProgramOnTerminalEnded, KeepsItsStatusThroughTheBreakKeysSignals) {
+  for (const int signal_number : {SIGINT, SIGQUIT}) {
+    const ChildEnd end = RunInChild(
+        [signal_number] {
+          const int tty = TakeNewTerminal();
+          if (tty < 0) {
+            return kNoTty;
+          }
+          std::string error;
+          const std::unique_ptr<Terminal> terminal = Terminal::Open(error);
+          if (!terminal) {
+            return kNoTty;
+          }
+          const int status = RunOnTerminal(*terminal, [](Console&) { return 7; });
+          raise(signal_number);
+          return status;
+        },
+        kTimeLimit);
+    EXPECT_EQ(end.failure, "") << strsignal(signal_number);
+    EXPECT_EQ(end.status, 7) << strsignal(signal_number);
+  }
+}
+
+// A failure nothing catches, not even the program's run (std::terminate:
+// an exception that memory was lacking for, or one through a noexcept
+// function), ends the program with the terminal back, one line on standard
+// error and status 1.
+struct UncaughtFailure {
+  std::string name;
+  void (*fail)();
+  std::string standardError;
+
+  friend void PrintTo(const UncaughtFailure& failure, std::ostream* out) { *out << failure.name; }
+};
+
+void ThrowThrough(const std::function<void()>& thrower) noexcept {
+  thrower();
+}
+
+class FailureNothingCatches : public ::testing::TestWithParam<UncaughtFailure> {
+ protected:
+  ScratchDirectory directory;
+};
+
+TEST_P(FailureNothingCatches, EndsWithOneLineAndStatusOneAfterTheTerminalIsBack) {
+  const UncaughtFailure& failure = GetParam();
+  const std::string out = directory.PathOf("stdout");
+  const std::string err = directory.PathOf("stderr");
+  const ChildEnd end = RunInChild(
+      [&] {
+        const int tty = TakeNewTerminal();
+        if (tty < 0) {
+          return kNoTty;
+        }
+        if (!RedirectTo(STDOUT_FILENO, out) || !RedirectTo(STDERR_FILENO, err)) {
+          return kNoFiles;
+        }
+        // The program, in a process of its own: this one reads the modes it left.
+        const pid_t program = fork();
+        if (program == 0) {
+          EndUncaughtFailuresCleanly();
+          std::string error;
+          const std::unique_ptr<Terminal> terminal = Terminal::Open(error);
+          if (terminal) {
+            failure.fail();
+          }
+          _exit(kNoTty);
+        }
+        int wait_status = 0;
+        while (waitpid(program, &wait_status, 0) < 0) {
+          if (errno != EINTR) {
+            return kNoChild;
+          }
+        }
+        if (!InLineMode(tty)) {
+          return kStillRaw;
+        }
+        return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+      },
+      kTimeLimit);
+  ASSERT_EQ(end.failure, "");
+  EXPECT_EQ(end.status, 1);
+  EXPECT_EQ(directory.Bytes("stdout"), "");
+  EXPECT_EQ(directory.Bytes("stderr"), failure.standardError);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, FailureNothingCatches,
+    ::testing::Values(
+        UncaughtFailure{"NoException", [] { std::terminate(); }, "kocka: out of memory\n"},
+        UncaughtFailure{"OutOfMemory", [] { ThrowThrough([] { throw std::bad_alloc(); }); },
+                        "kocka: out of memory\n"},
+        UncaughtFailure{
+            "OtherException",
+            [] { ThrowThrough([] { throw std::runtime_error("the cube fell apart"); }); },
+            "kocka: the cube fell apart\n"}),
     testing::CaseName{});
 
 }  // namespace

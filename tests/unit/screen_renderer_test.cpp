@@ -119,6 +119,32 @@ TEST(ScreenRenderer, FirstFrameClearsWithExplicitColours) {
   EXPECT_NE(bytes.find('A'), std::string::npos);
 }
 
+// The clear leaves the cursor at (1, 1) in the colours it cleared with, so
+// a first cell there needs no move, and only the colours that differ.
+struct FirstCell {
+  const char* what;
+  Cell cell;  // at (1, 1), the cursor left after it at (2, 1)
+  std::string afterTheClear;
+};
+
+TEST(ScreenRenderer, FirstCellAfterTheClearNeedsNoMove) {
+  const std::vector<FirstCell> cases{
+      {"in the colours of the clear", {'A', 15, 0, false}, "A"},
+      {"in a colour of its own", {'A', 2, 0, false}, "\x1b[32mA"},
+      {"on a background of its own", {'A', 15, 1, false}, "\x1b[44mA"},
+  };
+  const std::string clear = "\x1b[0;97;40m\x1b[H\x1b[2J";
+  for (const FirstCell& first : cases) {
+    ScreenRenderer renderer;
+    Screen model(80, 50);
+    model.at(1, 1) = first.cell;
+    model.cursorColumn = 2;
+    std::string bytes;
+    renderer.Render(model, bytes);
+    EXPECT_EQ(bytes, clear + first.afterTheClear) << first.what;
+  }
+}
+
 TEST(ScreenRenderer, SendsOnlyWhatChanged) {
   ScreenRenderer renderer;
   Screen model(80, 50);

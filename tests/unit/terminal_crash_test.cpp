@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "support/case_name.hpp"
 #include "support/child_process.hpp"
@@ -33,17 +34,26 @@ constexpr int kReachedRaw = 43;           // still in raw mode when it ran
 constexpr int kReachedWrongDetails = 44;  // the fault's address lost
 constexpr int kNotReached = 45;
 constexpr int kNoTty = 46;
+constexpr int kRawAgain = 47;  // the program went on in raw mode after the action returned
+constexpr int kStillRaw = 48;  // the program went on without the tty restored
+constexpr int kNotRawAgain = 49;
+constexpr int kTakenOver = 50;  // a signal started ignored has a handler of the game
 
 // Filled in by the child before it crashes; the handler can reach only this.
 struct CrashWitness {
   int tty = -1;
-  volatile void* faultAddress = nullptr;  // nullptr: a signal sent, not a fault
+  volatile void* faultAddress = nullptr;  // nullptr: no address to check
+  volatile std::sig_atomic_t sawRestored = 0;
 };
 CrashWitness witness;
 
-void ReplacedAction(int /*signal*/, siginfo_t* info, void* /*context*/) {
+bool InLineMode(int tty) {
   termios modes{};
-  if (tcgetattr(witness.tty, &modes) != 0 || (modes.c_lflag & ICANON) == 0) {
+  return tcgetattr(tty, &modes) == 0 && (modes.c_lflag & ICANON) != 0;
+}
+
+void ReplacedAction(int /*signal*/, siginfo_t* info, void* /*context*/) {
+  if (!InLineMode(witness.tty)) {
     _exit(kReachedRaw);
   }
   if (witness.faultAddress != nullptr &&
@@ -53,13 +63,43 @@ void ReplacedAction(int /*signal*/, siginfo_t* info, void* /*context*/) {
   _exit(kReachedRestored);
 }
 
+// How the signal comes.
+enum class Cause {
+  kSent,         // the process sends it to itself
+  kMemoryFault,  // a read of a page that may not be read: the processor raises it
+  kTrap,         // a breakpoint instruction, where the processor has one
+};
+
 struct Crash {
   std::string name;
   int signal;
-  bool fault;  // the processor raises it; else the process sends it to itself
+  Cause cause;
 
   friend void PrintTo(const Crash& crash, std::ostream* out) { *out << crash.name; }
 };
+
+// The signal comes as the cause says; false when it cannot come so here.
+bool Bring(const Crash& crash) {
+  switch (crash.cause) {
+    case Cause::kSent:
+      raise(crash.signal);
+      return true;
+    case Cause::kMemoryFault: {
+      void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      witness.faultAddress = page;
+      [[maybe_unused]] const char byte = *static_cast<volatile char*>(page);
+      return true;
+    }
+    case Cause::kTrap:
+#if defined(__x86_64__) || defined(__i386__)
+      asm volatile("int3");
+      return true;
+#else
+      return false;
+#endif
+  }
+  return false;
+}
 
 class CrashDuringTheGame : public ::testing::TestWithParam<Crash> {};
 
@@ -81,12 +121,8 @@ TEST_P(CrashDuringTheGame, RestoresTheTtyThenReachesTheReplacedAction) {
         if (!terminal) {
           return kNoTty;
         }
-        if (crash.fault) {
-          void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-          witness.faultAddress = page;
-          [[maybe_unused]] const char byte = *static_cast<volatile char*>(page);
-        } else {
-          raise(crash.signal);
+        if (!Bring(crash)) {
+          return kReachedRestored;  // no such cause on this processor
         }
         return kNotReached;
       },
@@ -95,13 +131,101 @@ TEST_P(CrashDuringTheGame, RestoresTheTtyThenReachesTheReplacedAction) {
   EXPECT_EQ(end.status, kReachedRestored);
 }
 
-INSTANTIATE_TEST_SUITE_P(Crashes, CrashDuringTheGame,
-                         ::testing::Values(Crash{"SegvFault", SIGSEGV, true},
-                                           Crash{"SegvSent", SIGSEGV, false},
-                                           Crash{"Abort", SIGABRT, false},
-                                           Crash{"Bus", SIGBUS, false}, Crash{"Fpe", SIGFPE, false},
-                                           Crash{"Ill", SIGILL, false}),
+// Every signal whose default action ends the process, and each cause a
+// crash signal can have.
+INSTANTIATE_TEST_SUITE_P(
+    Crashes, CrashDuringTheGame,
+    ::testing::Values(Crash{"SegvFault", SIGSEGV, Cause::kMemoryFault},
+                      Crash{"SegvSent", SIGSEGV, Cause::kSent},
+                      Crash{"Abort", SIGABRT, Cause::kSent}, Crash{"Bus", SIGBUS, Cause::kSent},
+                      Crash{"Fpe", SIGFPE, Cause::kSent}, Crash{"Ill", SIGILL, Cause::kSent},
+                      Crash{"TrapFault", SIGTRAP, Cause::kTrap},
+                      Crash{"Trap", SIGTRAP, Cause::kSent}, Crash{"Sys", SIGSYS, Cause::kSent}),
+    testing::CaseName{});
+
+// Those the platform has.
+std::vector<Crash> EndingSignals() {
+  std::vector<Crash> signals{
+      {"Xcpu", SIGXCPU, Cause::kSent},     {"Usr1", SIGUSR1, Cause::kSent},
+      {"Usr2", SIGUSR2, Cause::kSent},     {"Alrm", SIGALRM, Cause::kSent},
+      {"Vtalrm", SIGVTALRM, Cause::kSent}, {"Prof", SIGPROF, Cause::kSent},
+      {"RtMin", SIGRTMIN, Cause::kSent},   {"RtMinPlus3", SIGRTMIN + 3, Cause::kSent},
+      {"RtMax", SIGRTMAX, Cause::kSent},
+  };
+#ifdef SIGIO
+  signals.push_back({"Io", SIGIO, Cause::kSent});
+#endif
+#ifdef SIGPWR
+  signals.push_back({"Pwr", SIGPWR, Cause::kSent});
+#endif
+#ifdef SIGSTKFLT
+  signals.push_back({"Stkflt", SIGSTKFLT, Cause::kSent});
+#endif
+  return signals;
+}
+
+INSTANTIATE_TEST_SUITE_P(EndingSignals, CrashDuringTheGame, ::testing::ValuesIn(EndingSignals()),
                          testing::CaseName{});
+
+// An action put back that lets the program go on brings the game back in
+// raw mode, as it was.
+void ReturningAction(int /*signal*/) {
+  witness.sawRestored = InLineMode(witness.tty) ? 1 : 0;
+}
+
+// A signal the game was started with ignored would not have ended it: the
+// game leaves it ignored and plays on, its terminal as it was.
+struct GoingOn {
+  std::string name;
+  int signal;
+  void (*startAction)(int);  // the action before the game starts
+  int status;
+
+  friend void PrintTo(const GoingOn& going, std::ostream* out) { *out << going.name; }
+};
+
+class SignalThatLetsTheGameGoOn : public ::testing::TestWithParam<GoingOn> {};
+
+TEST_P(SignalThatLetsTheGameGoOn, LeavesTheGameInRawMode) {
+  const GoingOn& going = GetParam();
+  const ChildEnd end = RunInChild(
+      [&going] {
+        witness.tty = TakeNewTerminal();
+        if (witness.tty < 0) {
+          return kNoTty;
+        }
+        std::signal(going.signal, going.startAction);
+        std::string error;
+        const std::unique_ptr<Terminal> terminal = Terminal::Open(error);
+        if (!terminal) {
+          return kNoTty;
+        }
+        struct sigaction now {};
+        sigaction(going.signal, nullptr, &now);
+        if (going.startAction == SIG_IGN && now.sa_handler != SIG_IGN) {
+          return kTakenOver;
+        }
+        raise(going.signal);
+        if (InLineMode(witness.tty)) {
+          return kNotRawAgain;
+        }
+        if (going.startAction == SIG_IGN) {
+          return kStillRaw;
+        }
+        return witness.sawRestored != 0 ? kRawAgain : kReachedRaw;
+      },
+      kTimeLimit);
+  ASSERT_EQ(end.failure, "");
+  EXPECT_EQ(end.status, going.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, SignalThatLetsTheGameGoOn,
+    ::testing::Values(GoingOn{"IgnoredUsr1", SIGUSR1, SIG_IGN, kStillRaw},
+                      GoingOn{"IgnoredAlrm", SIGALRM, SIG_IGN, kStillRaw},
+                      GoingOn{"Usr1HandledAndReturning", SIGUSR1, ReturningAction, kRawAgain},
+                      GoingOn{"AbortHandledAndReturning", SIGABRT, ReturningAction, kRawAgain}),
+    testing::CaseName{});
 
 }  // namespace
 }  // namespace kocka
