@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/game_build.hpp"
 #include "e2e/game_fixture.hpp"
 #include "e2e/position_set.hpp"
 
@@ -53,12 +54,6 @@ TEST_F(FileSizeLimit, SaveReportsAFailedWriteAndKeepsTheOldSet) {
       << screen().Text();
   EXPECT_EQ(directory().Contents(), old_set);
 }
-
-#ifdef KOCKA_SANITIZED_GAME
-constexpr bool kSanitizedGame = true;
-#else
-constexpr bool kSanitizedGame = false;
-#endif
 
 // How a start under an address space limit went.
 enum class Start {
@@ -134,6 +129,9 @@ Outcome StartWithin(rlim_t kib) {
 TEST(AddressSpaceLimit, TooSmallToStartEndsWithStatusOneAndOneLine) {
   if (kSanitizedGame) {
     GTEST_SKIP() << "the sanitizers need more address space than any limit tried here";
+  }
+  if (kEmulatedGame) {
+    GTEST_SKIP() << "a limit of address space holds the emulator, not the game";
   }
   // The smallest limit the game plays in, to within a page.
   rlim_t fails = 1024;

@@ -16,25 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "e2e/game_build.hpp"
 #include "e2e/game_fixture.hpp"
 
 namespace kocka::e2e {
 namespace {
 
 using EndAtMenu = GameAtMainMenu;
-
-#ifdef KOCKA_SANITIZED_GAME
-constexpr bool kSanitizedGame = true;
-#else
-constexpr bool kSanitizedGame = false;
-#endif
-// An emulator that runs the game (qemu-user) writes a line of its own to the
-// terminal when the game dies of a signal.
-#ifdef KOCKA_EMULATED_GAME
-constexpr bool kEmulatedGame = true;
-#else
-constexpr bool kEmulatedGame = false;
-#endif
 
 TEST_F(EndAtMenu, EscEndsWithStatusZeroAndLeavesTheMenuShowing) {
   session().Type("\x1b");
@@ -164,6 +152,9 @@ class TerminalThatStoppedReading : public GameAtMainMenuWith<EndWithoutReading> 
 
 TEST_P(TerminalThatStoppedReading, EndsAtOnceWithTheModesPutBack) {
   const EndWithoutReading& end = GetParam();
+  if (kEmulatedGame && end.status.signal != 0) {
+    GTEST_SKIP() << "the emulator's own line about the signal waits for the terminal";
+  }
   ASSERT_TRUE(session().WaitQuiet(Milliseconds(50)));
   ASSERT_TRUE(WriteWaits(session(), end.stall));
   session().Signal(end.signal);
@@ -289,6 +280,9 @@ class OtherSignalSent : public GameAtMainMenuWith<OtherSignal> {};
 
 TEST_P(OtherSignalSent, EndsByItAfterTheTerminalIsBackOrIsIgnored) {
   const OtherSignal& other = GetParam();
+  if (kEmulatedGame && (other.signal == SIGTRAP || other.signal == SIGRTMIN)) {
+    GTEST_SKIP() << "the emulator keeps this signal for itself";
+  }
   session().Signal(other.signal);
   if (other.ends) {
     EXPECT_EQ(EndAndCheckRestored(), ExitStatus::Killed(other.signal));

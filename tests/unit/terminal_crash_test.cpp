@@ -37,7 +37,8 @@ constexpr int kNoTty = 46;
 constexpr int kRawAgain = 47;  // the program went on in raw mode after the action returned
 constexpr int kStillRaw = 48;  // the program went on without the tty restored
 constexpr int kNotRawAgain = 49;
-constexpr int kTakenOver = 50;  // a signal started ignored has a handler of the game
+constexpr int kTakenOver = 50;    // a signal started ignored has a handler of the game
+constexpr int kCannotBring = 51;  // the signal cannot come that way here
 
 // Filled in by the child before it crashes; the handler can reach only this.
 struct CrashWitness {
@@ -82,8 +83,8 @@ struct Crash {
 bool Bring(const Crash& crash) {
   switch (crash.cause) {
     case Cause::kSent:
-      raise(crash.signal);
-      return true;
+      // qemu-user, for one, keeps the last real-time signals for itself.
+      return raise(crash.signal) == 0;
     case Cause::kMemoryFault: {
       void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
       witness.faultAddress = page;
@@ -122,12 +123,15 @@ TEST_P(CrashDuringTheGame, RestoresTheTtyThenReachesTheReplacedAction) {
           return kNoTty;
         }
         if (!Bring(crash)) {
-          return kReachedRestored;  // no such cause on this processor
+          return kCannotBring;
         }
         return kNotReached;
       },
       kTimeLimit);
   ASSERT_EQ(end.failure, "");
+  if (end.status == kCannotBring) {
+    GTEST_SKIP() << "the signal cannot come that way on this system";
+  }
   EXPECT_EQ(end.status, kReachedRestored);
 }
 
