@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "save/hidden_names.hpp"
+
 namespace kocka {
 
 namespace {
@@ -66,12 +68,13 @@ int PosixFileSystem::Read(Handle handle, std::span<unsigned char> buffer, std::s
 
 int PosixFileSystem::CreateTemporary(const std::string& like_name, std::string& name,
                                      Handle& handle) {
-  std::uniform_int_distribution<std::size_t> letter(0, kTemporaryLetters.size() - 1);
+  std::uniform_int_distribution<std::size_t> letter(0, kHiddenLetters.size() - 1);
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    name = "." + like_name + ".";
-    for (std::size_t i = 0; i < kTemporaryLetterCount; ++i) {
-      name += kTemporaryLetters[letter(names_)];
+    std::string letters(kHiddenLetterCount, ' ');
+    for (char& chosen : letters) {
+      chosen = kHiddenLetters[letter(names_)];
     }
+    name = HiddenName(like_name, letters);
     handle = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kCreateMode);
     if (handle >= 0) {
       return 0;

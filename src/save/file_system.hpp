@@ -19,10 +19,6 @@ class FileSystem {
 
   enum class LockKind : std::uint8_t { Shared, Exclusive };
 
-  // What ends the name of a temporary, after the dot: this many of these.
-  static constexpr std::size_t kTemporaryLetterCount = 8;
-  static constexpr std::string_view kTemporaryLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
-
   // What stands under a name that a save is about to replace.
   struct Target {
     bool exists = false;
@@ -39,8 +35,8 @@ class FileSystem {
   // Reads at most buffer.size() bytes; a count of 0 is the end of the file.
   virtual int Read(Handle handle, std::span<unsigned char> buffer, std::size_t& count) = 0;
   // Creates a new, empty file for writing in the current directory under an
-  // unused hidden name made from like_name: a dot, like_name, a dot and eight
-  // letters or digits (a to z, 0 to 9), such as ".ps2.txt.k2j4m9xa". It has
+  // unused hidden name made for like_name (hidden_names.hpp), such as
+  // ".ps2.txt.k2j4m9xa". It has
   // the permission bits that an ordinary create of like_name would give it.
   // A file that already has the name picked is passed over, never opened.
   virtual int CreateTemporary(const std::string& like_name, std::string& name, Handle& handle) = 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "program_exit.hpp"
+#include "save/hidden_names.hpp"
 
 namespace kocka {
 
@@ -35,16 +36,9 @@ std::string MarkerName(int size) {
   return name;
 }
 
-// A name that FileSystem::CreateTemporary makes from like_name.
+// A name that FileSystem::CreateTemporary makes for like_name.
 bool IsHiddenNameOf(std::string_view name, std::string_view like_name) {
-  if (name.size() != like_name.size() + FileSystem::kTemporaryLetterCount + 2 ||
-      name.front() != '.' || name.substr(1, like_name.size()) != like_name ||
-      name[like_name.size() + 1] != '.') {
-    return false;
-  }
-  return std::ranges::all_of(name.substr(like_name.size() + 2), [](char letter) {
-    return FileSystem::kTemporaryLetters.find(letter) != std::string_view::npos;
-  });
+  return MadeFor(name) == like_name;
 }
 
 // A new file or the new marker of a save of this size, left by a save cut short.

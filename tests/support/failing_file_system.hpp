@@ -56,6 +56,14 @@ class FailingFileSystem final : public FileSystem {
   }
   int calls() const { return total_; }
 
+  // Every call so far in order: its kind, and whether it reached the file
+  // system behind (a planned failure of most kinds does not).
+  struct Call {
+    FileCall kind;
+    bool passedOn;
+  };
+  const std::vector<Call>& sequence() const { return sequence_; }
+
   int Examine(const std::string& name, Target& target) override {
     target = Target{};
     return Pass(FileCall::Examine, [&] { return inner_.Examine(name, target); });
@@ -90,6 +98,7 @@ class FailingFileSystem final : public FileSystem {
   // A planned failure still closes the handle, as a failed close does on Linux.
   int Close(Handle handle) override {
     const int planned = Enter(FileCall::Close);
+    sequence_.back().passedOn = true;
     const int closed = inner_.Close(handle);
     return planned != 0 ? planned : closed;
   }
@@ -112,6 +121,7 @@ class FailingFileSystem final : public FileSystem {
   // A planned failure still gives the lock back, as closing its handle does.
   int Unlock(Handle handle) override {
     const int planned = Enter(FileCall::Unlock);
+    sequence_.back().passedOn = true;
     const int unlocked = inner_.Unlock(handle);
     return planned != 0 ? planned : unlocked;
   }
@@ -127,6 +137,7 @@ class FailingFileSystem final : public FileSystem {
   // planned for it, or 0.
   int Enter(FileCall call) {
     const int count = ++calls_[call];
+    sequence_.push_back({call, false});
     const auto action = actions_.find(++total_);
     if (action != actions_.end()) {
       action->second();
@@ -142,12 +153,17 @@ class FailingFileSystem final : public FileSystem {
   template <typename Call>
   int Pass(FileCall call, Call&& pass_on) {
     const int planned = Enter(call);
-    return planned != 0 ? planned : std::forward<Call>(pass_on)();
+    if (planned != 0) {
+      return planned;
+    }
+    sequence_.back().passedOn = true;
+    return std::forward<Call>(pass_on)();
   }
 
   FileSystem& inner_;
   std::vector<Planned> planned_;
   std::map<FileCall, int> calls_;
+  std::vector<Call> sequence_;
   std::map<int, std::function<void()>> actions_;
   int total_ = 0;
   int shortWrite_ = 0;

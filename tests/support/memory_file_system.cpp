@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "save/hidden_names.hpp"
+
 namespace kocka::testing {
 
 namespace {
@@ -174,7 +176,7 @@ int MemoryFileSystem::CreateTemporary(const std::string& like_name, std::string&
   do {
     std::array<char, 16> number{};
     std::snprintf(number.data(), number.size(), "%08d", nextTemporary_++);
-    name = "." + like_name + "." + number.data();
+    name = HiddenName(like_name, number.data());
   } while (names_.contains(name));  // a name taken is passed over
   const FileId id = NewFile(Entry{{}, kCreatedMode, false});
   names_[name] = id;

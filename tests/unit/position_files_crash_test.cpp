@@ -20,24 +20,24 @@
 #include "support/failing_file_system.hpp"
 #include "support/home_cube.hpp"
 #include "support/memory_file_system.hpp"
-#include "support/program_exit_capture.hpp"
+#include "support/recorded_calls.hpp"
 #include "support/saved_position.hpp"
 
 namespace kocka {
 namespace {
 
-using testing::ExitStatusOf;
+using testing::CallOf;
+using testing::FailAt;
 using testing::FailingFileSystem;
-using testing::FileCall;
 using testing::HomeCube;
 using testing::Load;
 using testing::Loaded;
 using testing::MemoryFileSystem;
+using testing::RecordCalls;
+using testing::Recording;
 using testing::SamePosition;
-
-int Save(FileSystem& files, const CubeState& cube) {
-  return ExitStatusOf([&] { WritePositionFiles(files, cube); });
-}
+using testing::Save;
+using testing::SaveOf;
 
 // The 2x2 set beside the 3x3 one, which no 3x3 save may touch.
 void PutOtherSize(MemoryFileSystem& files) {
@@ -64,8 +64,11 @@ std::vector<Start> Starts() {
       {"OverASaveCutShortAfterItsCommitPoint",
        [](MemoryFileSystem& files) {
          ASSERT_EQ(Save(files, HomeCube(3, 40)), 0);
+         MemoryFileSystem clean = files;
+         const Recording calls = RecordCalls(clean, SaveOf(HomeCube(3, 41)));
          FailingFileSystem failing(files);
-         failing.Fail(FileCall::Rename, 4, EIO);  // the third new file stays hidden
+         // The third new file stays hidden.
+         FailAt(failing, CallOf(calls, "rename <new z3.txt> z3.txt"), EIO);
          ASSERT_EQ(Save(failing, HomeCube(3, 41)), 101);
        },
        HomeCube(3, 41)},

@@ -26,12 +26,14 @@ namespace {
 
 using namespace std::string_view_literals;
 using testing::ExitOf;
-using testing::ExitStatusOf;
 using testing::FailingFileSystem;
 using testing::FileCall;
 using testing::HomeCube;
+using testing::kOldSetCount;
+using testing::LoadInto;
 using testing::LoadsAs;
 using testing::MemoryFileSystem;
+using testing::PutSaveCutShortAfterTheCommitPoint;
 using testing::PutTwoByTwoSet;
 
 using Cells = std::array<ColourCode, 9>;
@@ -69,11 +71,6 @@ Cells Uniform(ColourCode code) {
   Cells cells{};
   cells.fill(code);
   return cells;
-}
-
-// Loads the set and gives the error number it stopped with, or 0.
-int Load(FileSystem& files, CubeState& cube) {
-  return ExitStatusOf([&] { ReadPositionFiles(files, cube); });
 }
 
 struct ReadCase {
@@ -125,6 +122,7 @@ TEST(ReadPositionFiles, ReadsEveryValueByTheReadingRules) {
       {"two signs", "1\r\n+-1\r\n", "17\r\n", {1}, 0, 106},
       {"a comma behind a number", "1\r\n12,\r\n", "17\r\n", {1}, 0, 106},
       {"a byte above 127 behind a number", "1\r\n5\xE9\r\n", "17\r\n", {1}, 0, 106},
+      {"DEL before a number", "1\r\n\x7F" "5\r\n", "17\r\n", {1}, 0, 106},
       {"a decimal above 32 bits", "1\r\n2147483648\r\n", "17\r\n", {1}, 0, 106},
       {"a decimal below 32 bits", "1\r\n-2147483649\r\n", "17\r\n", {1}, 0, 106},
       {"hexadecimal over 32 bits", "1\r\n$100000000\r\n", "17\r\n", {1}, 0, 106},
@@ -140,7 +138,7 @@ TEST(ReadPositionFiles, ReadsEveryValueByTheReadingRules) {
       PutThreeByThreeSet(files, test.front, test.count);
       CubeState cube(3);
 
-      EXPECT_EQ(Load(files, cube), test.error);
+      EXPECT_EQ(LoadInto(files, cube), test.error);
       EXPECT_EQ(files.openHandles(), 0u);
       EXPECT_EQ(FaceCells(cube.face(FaceId::Front)), test.cells);
       EXPECT_EQ(cube.moveCount, test.moveCount);
@@ -219,7 +217,7 @@ TEST(ReadPositionFiles, MissingMoveCountFileStopsAfterTheSixFaces) {
   CubeState cube(3);
   cube.moveCount = 99;
 
-  EXPECT_EQ(Load(files, cube), 2);
+  EXPECT_EQ(LoadInto(files, cube), 2);
   EXPECT_EQ(FaceCells(cube.face(FaceId::Front)), (Cells{1}));
   for (std::size_t i = 0; i < kOtherFaces.size(); ++i) {
     EXPECT_EQ(FaceCells(cube.face(kOtherFaces[i])), Uniform(OtherFaceValue(i)));
@@ -233,7 +231,7 @@ TEST(ReadPositionFiles, BadMoveCountStopsWithTheFacesRead) {
   PutThreeByThreeSet(files, "4\r\n", "17x\r\n");
   CubeState cube(3);
 
-  EXPECT_EQ(Load(files, cube), 106);
+  EXPECT_EQ(LoadInto(files, cube), 106);
   EXPECT_EQ(FaceCells(cube.face(FaceId::Front)), (Cells{4}));
   EXPECT_EQ(FaceCells(cube.face(FaceId::Bottom)), Uniform(OtherFaceValue(4)));
   EXPECT_EQ(files.openHandles(), 0u);  // the count file is closed again
@@ -262,7 +260,7 @@ TEST(ReadPositionFiles, FailedStepsStopWithTheirErrorNumbers) {
     FailingFileSystem files(memory);
     files.Fail(test.call, test.nth, test.error);
     CubeState cube(2);
-    EXPECT_EQ(Load(files, cube), test.number);
+    EXPECT_EQ(LoadInto(files, cube), test.number);
     EXPECT_EQ(memory.openHandles(), 0u);
   }
 }
@@ -273,7 +271,7 @@ TEST(ReadPositionFiles, DirectoryInPlaceOfAFileIsRefused) {
   files.Remove("z2.txt");
   files.PutDirectory("z2.txt");
   CubeState cube(2);
-  EXPECT_EQ(Load(files, cube), 5);
+  EXPECT_EQ(LoadInto(files, cube), 5);
 }
 
 TEST(ReadPositionFiles, ReportsTheLocationOfEachStep) {
@@ -343,23 +341,6 @@ TEST(ReadPositionFiles, ReportsTheLocationOfEachStep) {
   }
 }
 
-// The old 3x3 set, and over it a save that stopped after its commit point,
-// before the move of file `moved` (1 to 7; 8: all moved). Gives the
-// position that save wrote.
-CubeState PutSaveCutShortAfterTheCommitPoint(MemoryFileSystem& memory, int moved) {
-  const CubeState cut = HomeCube(3, 5);
-  EXPECT_EQ(ExitStatusOf([&] { WritePositionFiles(memory, HomeCube(3, 40)); }), 0);
-  FailingFileSystem files(memory);
-  if (moved > 7) {
-    files.Fail(FileCall::SyncDirectory, 2, EIO);
-  } else {
-    files.Fail(FileCall::Rename, 1 + moved, EIO);
-  }
-  EXPECT_EQ(ExitStatusOf([&] { WritePositionFiles(files, cut); }), 101);
-  EXPECT_TRUE(memory.Bytes(".kocka3.set"));
-  return cut;
-}
-
 TEST(ReadPositionFiles, ReadsThroughTheMarkerOfASaveCutShortAndWritesNothing) {
   for (int moved = 1; moved <= 8; ++moved) {
     SCOPED_TRACE("cut short before move " + std::to_string(moved));
@@ -397,7 +378,7 @@ TEST(ReadPositionFiles, ReadsThroughTheMarkerOfASaveCutShortAndWritesNothing) {
 
 TEST(ReadPositionFiles, MarkerThatIsNotCompleteIsPassedOver) {
   MemoryFileSystem cut;
-  PutSaveCutShortAfterTheCommitPoint(cut, 1);  // every new file still hidden
+  const CubeState cutPosition = PutSaveCutShortAfterTheCommitPoint(cut, 1);  // all still hidden
   const std::string marker = *cut.Bytes(".kocka3.set");
   const std::string firstLine = marker.substr(0, marker.find('\n') + 1);
   const std::string rest = marker.substr(firstLine.size());
@@ -432,11 +413,11 @@ TEST(ReadPositionFiles, MarkerThatIsNotCompleteIsPassedOver) {
     SCOPED_TRACE(test.what);
     MemoryFileSystem files = cut;
     files.Put(".kocka3.set", test.text);
-    EXPECT_TRUE(LoadsAs(files, HomeCube(3, 40)));
+    EXPECT_TRUE(LoadsAs(files, HomeCube(3, kOldSetCount)));
   }
   MemoryFileSystem files = cut;
   files.Put(".kocka3.set", marker);
-  EXPECT_TRUE(LoadsAs(files, HomeCube(3, 5)));  // the marker as it was
+  EXPECT_TRUE(LoadsAs(files, cutPosition));  // the marker as it was
 }
 
 }  // namespace

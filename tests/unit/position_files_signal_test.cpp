@@ -7,28 +7,36 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "save/position_files.hpp"
 #include "support/failing_file_system.hpp"
 #include "support/home_cube.hpp"
 #include "support/memory_file_system.hpp"
-#include "support/program_exit_capture.hpp"
+#include "support/recorded_calls.hpp"
+#include "support/saved_position.hpp"
 #include "support/scratch_directory.hpp"
 
 namespace kocka {
 namespace {
 
+using testing::CallOf;
 using testing::CurrentDirectoryScope;
-using testing::ExitStatusOf;
+using testing::FailAt;
 using testing::FailingFileSystem;
 using testing::FileCall;
 using testing::HomeCube;
 using testing::MemoryFileSystem;
+using testing::RecordCalls;
+using testing::Recording;
+using testing::Save;
+using testing::SaveOf;
 using testing::ScratchDirectory;
 
 // What the test's handler saw; a handler reaches nothing but static storage.
@@ -81,7 +89,7 @@ class SignalDuringASave : public ::testing::TestWithParam<int> {
     RaiseBefore(files, nth, GetParam());
     signals_delivered = 0;
     calls_after_delivery = 0;
-    const int status = ExitStatusOf([&] { WritePositionFiles(files, cube); });
+    const int status = Save(files, cube);
     EXPECT_EQ(signals_delivered, 1) << "not acted on before the save returned";
     EXPECT_EQ(calls_after_delivery, 0) << "acted on while the save ran";
     EXPECT_FALSE(Blocked(GetParam())) << "still held after the save";
@@ -92,39 +100,38 @@ class SignalDuringASave : public ::testing::TestWithParam<int> {
   struct sigaction previous_ {};
 };
 
-// How many calls a save makes, with that plan of failures.
-int CallsOfASave(const MemoryFileSystem& old, const Plan& plan) {
-  MemoryFileSystem memory = old;
-  FailingFileSystem files(memory);
-  plan(files);
-  ExitStatusOf([&] { WritePositionFiles(files, HomeCube(3, 5)); });
-  return files.calls();
-}
-
 TEST_P(SignalDuringASave, WaitsForAWholeSetAtAnyPointOfTheSave) {
   MemoryFileSystem old;
-  ASSERT_EQ(ExitStatusOf([&] { WritePositionFiles(old, HomeCube(3, 40)); }), 0);
+  ASSERT_EQ(Save(old, HomeCube(3, 40)), 0);
+  MemoryFileSystem clean = old;
+  const Recording cleanCalls = RecordCalls(clean, SaveOf(HomeCube(3, 5)));
   struct Case {
     std::string what;
     Plan plan;
     int status;
   };
-  // Over an old set sync 3 puts the third new file on the disk, and rename 5
-  // moves the fourth one in after the commit point.
+  // The sync of the third new file before the commit point, the move of the
+  // fourth one after it.
   const std::array<Case, 3> cases{{
       {"a save that goes through", [](FailingFileSystem&) {}, 0},
       {"a save that fails before its commit point",
-       [](FailingFileSystem& files) { files.Fail(FileCall::Sync, 3, EIO); }, 101},
+       [&](FailingFileSystem& files) {
+         FailAt(files, CallOf(cleanCalls, "sync <new z3.txt>"), EIO);
+       },
+       101},
       {"a save that fails after its commit point",
-       [](FailingFileSystem& files) { files.Fail(FileCall::Rename, 5, EIO); }, 101},
+       [&](FailingFileSystem& files) {
+         FailAt(files, CallOf(cleanCalls, "rename <new l3.txt> l3.txt"), EIO);
+       },
+       101},
   }};
   for (const Case& test : cases) {
-    // What the save leaves when no signal comes.
+    // What the save leaves when no signal comes, and how many calls it makes.
     MemoryFileSystem after = old;
     FailingFileSystem unsignalled(after);
     test.plan(unsignalled);
-    ASSERT_EQ(ExitStatusOf([&] { WritePositionFiles(unsignalled, HomeCube(3, 5)); }), test.status);
-    const int calls = CallsOfASave(old, test.plan);
+    ASSERT_EQ(Save(unsignalled, HomeCube(3, 5)), test.status);
+    const int calls = unsignalled.calls();
     for (int nth = 1; nth <= calls; ++nth) {
       SCOPED_TRACE(test.what + ", before call " + std::to_string(nth));
       MemoryFileSystem memory = old;
@@ -139,16 +146,19 @@ TEST_P(SignalDuringASave, WaitsOnTheRealFileSystemToo) {
   const ScratchDirectory directory;
   const CurrentDirectoryScope in_directory(directory.path());
   PosixFileSystem posix;
-  ASSERT_EQ(ExitStatusOf([&] { WritePositionFiles(posix, HomeCube(2, 40)); }), 0);
+  ASSERT_EQ(Save(posix, HomeCube(2, 40)), 0);
   const Contents old = directory.Contents();
   FailingFileSystem counting(posix);
-  ASSERT_EQ(ExitStatusOf([&] { WritePositionFiles(counting, HomeCube(2, 5)); }), 0);
+  ASSERT_EQ(Save(counting, HomeCube(2, 5)), 0);
   const Contents saved = directory.Contents();
-  // From the marker's rename into place, the commit point, to the end: the
-  // renames, the directory syncs, the marker's removal and the unlock.
-  const int commit = counting.calls(FileCall::Rename) + counting.calls(FileCall::SyncDirectory) +
-                     counting.calls(FileCall::Remove);
-  for (int nth = counting.calls() - commit; nth <= counting.calls(); ++nth) {
+  // From the marker's rename into place, the commit point (the save's first
+  // rename), to the end: the renames, the directory syncs, the marker's
+  // removal and the unlock.
+  const std::vector<FailingFileSystem::Call>& calls = counting.sequence();
+  const auto commit = std::ranges::find_if(
+      calls, [](const FailingFileSystem::Call& call) { return call.kind == FileCall::Rename; });
+  ASSERT_NE(commit, calls.end());
+  for (auto nth = static_cast<int>(commit - calls.begin()) + 1; nth <= counting.calls(); ++nth) {
     SCOPED_TRACE("before call " + std::to_string(nth));
     directory.Put(old);
     EXPECT_EQ(SaveWithSignal(posix, HomeCube(2, 5), nth, [](FailingFileSystem&) {}), 0);
@@ -168,7 +178,7 @@ TEST(SignalsAroundASave, OneHeldBeforeTheSaveStaysHeld) {
   sigaddset(&hangUp, SIGHUP);
   ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &hangUp, nullptr), 0);
   MemoryFileSystem files;
-  const int status = ExitStatusOf([&] { WritePositionFiles(files, CubeState(2)); });
+  const int status = Save(files, CubeState(2));
   const bool held = Blocked(SIGHUP);
   const bool termHeld = Blocked(SIGTERM);
   pthread_sigmask(SIG_UNBLOCK, &hangUp, nullptr);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "save/file_system.hpp"
+#include "support/as_bytes.hpp"
 #include "support/child_process.hpp"
 #include "support/open_descriptors.hpp"
 #include "support/scratch_directory.hpp"
@@ -24,6 +25,7 @@
 namespace kocka {
 namespace {
 
+using testing::AsBytes;
 using testing::ChildEnd;
 using testing::CurrentDirectoryScope;
 using testing::OpenDescriptors;
@@ -33,10 +35,6 @@ using testing::ScratchDirectory;
 
 // Far more than any of these calls takes, however busy the machine.
 constexpr unsigned kTimeLimit = 20;
-
-std::span<const unsigned char> AsBytes(std::string_view text) {
-  return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
-}
 
 // The errno that a call made in a child within the time limit gives.
 ::testing::AssertionResult GivesInTime(int expected, const std::function<int()>& call) {
