@@ -267,12 +267,16 @@ TEST_F(LoadingWithOutputInAFile, WritesTheReportToTheFileOnly) {
 
 // A save killed on its way (SIGKILL, a power cut) may leave hidden files
 // named after the position files. A load never reads them, and the next
-// save of the size removes them.
+// save of the size removes them, and nothing else: not a player's backups.
 TEST_F(SaveAndLoad, HiddenFilesOfAKilledSaveAreNeverReadAndGoWithTheNextSave) {
   FileContents files = SolvedSet(3, 17);
-  files[".ps3.txt.k2j4m9xa"] = "junk\r\n";  // a new file, never put in place
-  files[".t3.txt.0a1b2c3d"] = "99\r\n";     // another one
-  files[".t2.txt.0a1b2c3d"] = "98\r\n";     // one of the other size
+  files[".ps3.txt.kocka-new.k2j4m9xa"] = "junk\r\n";  // a new file, never put in place
+  files[".t3.txt.kocka-new.0a1b2c3d"] = "99\r\n";     // another one
+  // What stays: one of the other size, and a player's own hidden files.
+  const FileContents others{{".t2.txt.kocka-new.0a1b2c3d", "98\r\n"},
+                            {".ps3.txt.20261225", "1\r\n"},
+                            {".t3.txt.backup01", "16\r\n"}};
+  files.insert(others.begin(), others.end());
   directory().Put(files);
 
   ASSERT_TRUE(Press("l", kLoadMenuScreen));
@@ -280,7 +284,7 @@ TEST_F(SaveAndLoad, HiddenFilesOfAKilledSaveAreNeverReadAndGoWithTheNextSave) {
   // Leaving the game saves the loaded position back.
   ASSERT_TRUE(LeaveGame('a'));
   FileContents expected = SolvedSet(3, 17);
-  expected[".t2.txt.0a1b2c3d"] = files[".t2.txt.0a1b2c3d"];
+  expected.insert(others.begin(), others.end());
   EXPECT_EQ(directory().Contents(), expected);
   session().Type("\x1b");
   EXPECT_EQ(EndAndCheckRestored(), ExitStatus::Exited(0));

@@ -111,9 +111,9 @@ class FailingFileSystem final : public FileSystem {
   int SyncDirectory() override {
     return Pass(FileCall::SyncDirectory, [&] { return inner_.SyncDirectory(); });
   }
-  int ListNames(std::vector<std::string>& names) override {
+  int ListNames(const NameFilter& keep, std::vector<std::string>& names) override {
     names.clear();
-    return Pass(FileCall::ListNames, [&] { return inner_.ListNames(names); });
+    return Pass(FileCall::ListNames, [&] { return inner_.ListNames(keep, names); });
   }
   int LockDirectory(LockKind kind, Handle& handle) override {
     return Pass(FileCall::LockDirectory, [&] { return inner_.LockDirectory(kind, handle); });

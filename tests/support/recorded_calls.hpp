@@ -30,9 +30,7 @@ using Recording = std::vector<RecordedCall>;
 // The calls whose failure a save or a load goes through, as it would
 // without them; every other call that fails ends it with a report.
 inline constexpr std::array kFailuresGoneThrough{
-    FileCall::LockDirectory,  // it goes on without the lock
-    FileCall::ListNames,      // the leftovers stay for a later save
-    FileCall::Unlock,         // the lock is given back whatever the call says
+    FileCall::Unlock,  // the lock is given back whatever the call says
 };
 inline bool GoesThrough(FileCall call) {
   return std::ranges::count(kFailuresGoneThrough, call) > 0;

@@ -75,8 +75,8 @@ std::vector<Start> Starts() {
       {"OverTheLeftoversOfASaveCutShortBeforeIt",
        [](MemoryFileSystem& files) {
          ASSERT_EQ(Save(files, HomeCube(3, 40)), 0);
-         files.Put(".ps3.txt.k2j4m9xa", "9\r\n");
-         files.Put(".kocka3.set.0a1b2c3d", "");
+         files.Put(".ps3.txt.kocka-new.k2j4m9xa", "9\r\n");
+         files.Put(".kocka3.set.kocka-new.0a1b2c3d", "");
        },
        HomeCube(3, 40)},
   };

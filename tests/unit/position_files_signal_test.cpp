@@ -82,8 +82,11 @@ class SignalDuringASave : public ::testing::TestWithParam<int> {
   }
   void TearDown() override { sigaction(GetParam(), &previous_, nullptr); }
 
-  // Saves with the signal raised before call nth; gives the save's status.
-  int SaveWithSignal(FileSystem& inner, const CubeState& cube, int nth, const Plan& plan) {
+  // Saves with the signal raised before call nth, which the save holds
+  // unless it comes before the lock is had: then it is acted on at once.
+  // Gives the save's status.
+  int SaveWithSignal(FileSystem& inner, const CubeState& cube, int nth, const Plan& plan,
+                     bool held = true) {
     FailingFileSystem files(inner);
     plan(files);
     RaiseBefore(files, nth, GetParam());
@@ -91,7 +94,11 @@ class SignalDuringASave : public ::testing::TestWithParam<int> {
     calls_after_delivery = 0;
     const int status = Save(files, cube);
     EXPECT_EQ(signals_delivered, 1) << "not acted on before the save returned";
-    EXPECT_EQ(calls_after_delivery, 0) << "acted on while the save ran";
+    if (held) {
+      EXPECT_EQ(calls_after_delivery, 0) << "acted on while the save ran";
+    } else {
+      EXPECT_EQ(calls_after_delivery, files.calls() - nth) << "held while the lock was waited for";
+    }
     EXPECT_FALSE(Blocked(GetParam())) << "still held after the save";
     return status;
   }
@@ -132,10 +139,12 @@ TEST_P(SignalDuringASave, WaitsForAWholeSetAtAnyPointOfTheSave) {
     test.plan(unsignalled);
     ASSERT_EQ(Save(unsignalled, HomeCube(3, 5)), test.status);
     const int calls = unsignalled.calls();
+    // The lock comes first: a signal before it is no save's to hold.
+    ASSERT_EQ(unsignalled.sequence().front().kind, FileCall::LockDirectory);
     for (int nth = 1; nth <= calls; ++nth) {
       SCOPED_TRACE(test.what + ", before call " + std::to_string(nth));
       MemoryFileSystem memory = old;
-      EXPECT_EQ(SaveWithSignal(memory, HomeCube(3, 5), nth, test.plan), test.status);
+      EXPECT_EQ(SaveWithSignal(memory, HomeCube(3, 5), nth, test.plan, nth > 1), test.status);
       EXPECT_EQ(memory.entries(), after.entries());
     }
   }

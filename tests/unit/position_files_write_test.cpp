@@ -209,13 +209,12 @@ TEST(WritePositionFiles, WritesEveryNewFileAndItsMarkerBeforeTheCommitPoint) {
     const std::size_t callsBefore = files.log().size();
     ASSERT_EQ(Save(files, NewCube()), 0);
 
-    // The checks come first, then the lock, then the new files one by one.
-    std::vector<std::string> expected;
+    // The lock comes first, then the checks, then the new files one by one.
+    std::vector<std::string> expected{"lock exclusive"};
     expected.reserve(128);
     for (const std::string& name : kThreeByThreeNames) {
       expected.push_back("examine " + name);
     }
-    expected.emplace_back("lock exclusive");
     expected.emplace_back("examine .kocka3.set");
     expected.emplace_back("list");
     for (std::size_t file = 0; file < kThreeByThreeNames.size(); ++file) {
@@ -293,17 +292,21 @@ TEST(WritePositionFiles, RemovesWhatSavesOfItsSizeCutShortLeftAndNothingElse) {
   PutOldSet(files, 3);
   // What a save of this size cut short leaves: new files and a new marker
   // under hidden names, the names that the next save would pick among them.
-  for (const char* name :
-       {".ps3.txt.k2j4m9xa", ".t3.txt.00000010", ".h3.txt.00000099", ".kocka3.set.0a1b2c3d"}) {
+  for (const char* name : {".ps3.txt.kocka-new.k2j4m9xa", ".t3.txt.kocka-new.00000010",
+                           ".h3.txt.kocka-new.00000099", ".kocka3.set.kocka-new.0a1b2c3d"}) {
     files.Put(name, "9\r\n");
   }
-  // Not of this size, or not named as a save names its files.
+  // Not of this size, or not named as a save names its files: a player's
+  // backups, and the form of the hidden files of earlier versions, which a
+  // player's own file may have too.
   const Entries kept{
-      {".ps2.txt.k2j4m9xa", {"1\r\n"}},  {".kocka2.set.0a1b2c3d", {""}},
-      {".ps3.txt.bak", {"2\r\n"}},       {".ps3.txt.K2J4M9XA", {"3\r\n"}},
-      {".ps3.txt.k2j4m9xa1", {"4\r\n"}}, {".ps3.txt.k2j4m9x", {"5\r\n"}},
-      {".ps3.txt-k2j4m9xa", {"6\r\n"}},  {".x3.txt.k2j4m9xa", {"7\r\n"}},
-      {"ps3.txt.k2j4m9xa", {"8\r\n"}},   {".kocka3.set.", {"9\r\n"}},
+      {".ps2.txt.kocka-new.k2j4m9xa", {"1\r\n"}}, {".kocka2.set.kocka-new.0a1b2c3d", {""}},
+      {".ps3.txt.20261225", {"2\r\n"}},           {".t3.txt.backup01", {"2\r\n"}},
+      {".ps3.txt.k2j4m9xa", {"2\r\n"}},           {".kocka3.set.0a1b2c3d", {"2\r\n"}},
+      {".ps3.txt.kocka-new.K2J4M9XA", {"3\r\n"}}, {".ps3.txt.kocka-new.k2j4m9xa1", {"4\r\n"}},
+      {".ps3.txt.kocka-new.k2j4m9x", {"5\r\n"}},  {".ps3.txt-kocka-new.k2j4m9xa", {"6\r\n"}},
+      {".ps3.txt.kocka-old.k2j4m9xa", {"6\r\n"}}, {".x3.txt.kocka-new.k2j4m9xa", {"7\r\n"}},
+      {"ps3.txt.kocka-new.k2j4m9xa", {"8\r\n"}},  {".kocka3.set.kocka-new.", {"9\r\n"}},
   };
   for (const auto& [name, entry] : kept) {
     files.Put(name, entry.bytes);
@@ -319,7 +322,7 @@ TEST(WritePositionFiles, RemovesWhatSavesOfItsSizeCutShortLeftAndNothingElse) {
 TEST(WritePositionFiles, RemovesLeftoversOnlyUnderTheLock) {
   MemoryFileSystem memory;
   PutOldSet(memory, 3);
-  memory.Put(".ps3.txt.k2j4m9xa", "9\r\n");
+  memory.Put(".ps3.txt.kocka-new.k2j4m9xa", "9\r\n");
   const std::size_t callsBefore = memory.log().size();
   {
     SCOPED_TRACE("a directory that cannot be locked");
@@ -327,7 +330,7 @@ TEST(WritePositionFiles, RemovesLeftoversOnlyUnderTheLock) {
     FailingFileSystem files(unlocked);
     files.Fail(FileCall::LockDirectory, 1, ENOLCK);
     EXPECT_EQ(Save(files, NewCube()), 0);
-    EXPECT_EQ(unlocked.Bytes(".ps3.txt.k2j4m9xa"), "9\r\n");
+    EXPECT_EQ(unlocked.Bytes(".ps3.txt.kocka-new.k2j4m9xa"), "9\r\n");
     EXPECT_EQ(files.calls(FileCall::ListNames), 0);
     EXPECT_TRUE(LoadsAs(unlocked, NewCube()));
   }
@@ -336,14 +339,11 @@ TEST(WritePositionFiles, RemovesLeftoversOnlyUnderTheLock) {
   ASSERT_EQ(Save(memory, NewCube()), 0);
   const std::vector<std::string> calls(
       memory.log().begin() + static_cast<std::ptrdiff_t>(callsBefore), memory.log().end());
-  const auto lock = std::ranges::find(calls, "lock exclusive");
-  ASSERT_NE(lock, calls.end());
-  for (auto call = calls.begin(); call != lock; ++call) {
-    EXPECT_TRUE(call->starts_with("examine ")) << *call << " before the lock";
-  }
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.front(), "lock exclusive");
   EXPECT_EQ(calls.back(), "unlock");
   EXPECT_EQ(std::ranges::count(calls, "unlock"), 1);
-  EXPECT_FALSE(memory.Bytes(".ps3.txt.k2j4m9xa"));
+  EXPECT_FALSE(memory.Bytes(".ps3.txt.kocka-new.k2j4m9xa"));
   // A save that fails gives the lock back after its clean-up too.
   MemoryFileSystem clean = memory;
   const RecordedCall sync = CallOf(RecordCalls(clean, SaveOf(NewCube())), "sync <new z3.txt>");
@@ -427,12 +427,12 @@ TEST(WritePositionFiles, EarlierSaveThatCannotBeFinishedStopsTheNextOneWithItsSe
 }
 
 TEST(WritePositionFiles, MarkerThatIsNotCompleteIsRemovedAsItIs) {
-  for (const std::string_view text : {"", ".ps3.txt.00000009 ps3.txt\n", "end\n"}) {
+  for (const std::string_view text : {"", ".ps3.txt.kocka-new.00000009 ps3.txt\n", "end\n"}) {
     SCOPED_TRACE(text);
     MemoryFileSystem memory;
     PutOldSet(memory, 3);
     memory.Put(".kocka3.set", std::string(text));
-    memory.Put(".ps3.txt.00000009", "5\r\n");
+    memory.Put(".ps3.txt.kocka-new.00000009", "5\r\n");
     ASSERT_EQ(Save(memory, NewCube()), 0);
     EXPECT_EQ(Names(memory), expected::PositionFileSet(3));
     EXPECT_TRUE(LoadsAs(memory, NewCube()));
@@ -479,8 +479,9 @@ TEST(WritePositionFiles, RefusesAtOnceWhenAFileCannotBeReplaced) {
     EXPECT_EQ(memory.entries(), before);
     const std::vector<std::string> calls(
         memory.log().begin() + static_cast<std::ptrdiff_t>(callsBefore), memory.log().end());
-    EXPECT_EQ(calls, (std::vector<std::string>{"examine ps3.txt", "examine p3.txt",
-                                               "examine z3.txt", "examine l3.txt"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"lock exclusive", "examine ps3.txt", "examine p3.txt",
+                                        "examine z3.txt", "examine l3.txt", "unlock"}));
   }
 }
 

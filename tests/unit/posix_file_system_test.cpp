@@ -76,14 +76,12 @@ TEST_F(PosixFileSystemCalls, WriteTellsHowMuchTheFileTook) {
 }
 
 TEST_F(PosixFileSystemCalls, ReadOfADirectoryFailsAtOnce) {
-  ASSERT_TRUE(GivesInTime(EISDIR, [this] {
-    FileSystem::Handle handle = -1;
-    if (files_.OpenForReading(".", handle) != 0) {
-      return -1;
-    }
+  ASSERT_TRUE(GivesInTime(EISDIR, [] {
+    const int directory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     std::array<unsigned char, 16> buffer{};
     std::size_t count = 1;
-    const int error = files_.Read(handle, buffer, count);
+    PosixFileSystem files;
+    const int error = files.Read(directory, buffer, count);
     return count == 0 ? error : -1;
   }));
 }
@@ -133,7 +131,7 @@ TEST_F(PosixFileSystemCalls, TemporaryIsHiddenNamedAfterItsFileAndFollowsTheUmas
   umask(umaskBefore);
   ASSERT_EQ(created, 0);
   EXPECT_EQ(files_.Close(handle), 0);
-  EXPECT_TRUE(std::regex_match(name, std::regex(R"(\.ps2\.txt\.[a-z0-9]{8})"))) << name;
+  EXPECT_TRUE(std::regex_match(name, std::regex(R"(\.ps2\.txt\.kocka-new\.[a-z0-9]{8})"))) << name;
   EXPECT_EQ(directory_.Mode(name), 0640u);
   EXPECT_EQ(directory_.Bytes(name), "");
 }
@@ -190,7 +188,7 @@ TEST_F(PosixFileSystemCalls, ListNamesGivesEveryNameHiddenOnesToo) {
   directory_.Put(".ps2.txt.k2j4m9xa", "2");
   ASSERT_EQ(mkdir("d", 0755), 0);
   std::vector<std::string> names{"stale"};
-  ASSERT_EQ(files_.ListNames(names), 0);
+  ASSERT_EQ(files_.ListNames([](std::string_view) { return true; }, names), 0);
   EXPECT_EQ(std::set<std::string>(names.begin(), names.end()),
             (std::set<std::string>{".ps2.txt.k2j4m9xa", "a", "d"}));
   EXPECT_EQ(names.size(), 3u);
