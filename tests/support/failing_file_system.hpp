@@ -63,6 +63,8 @@ class FailingFileSystem final : public FileSystem {
     bool passedOn;
   };
   const std::vector<Call>& sequence() const { return sequence_; }
+  // How many names the last listing kept.
+  std::size_t namesListed() const { return namesListed_; }
 
   int Examine(const std::string& name, Target& target) override {
     target = Target{};
@@ -113,7 +115,9 @@ class FailingFileSystem final : public FileSystem {
   }
   int ListNames(const NameFilter& keep, std::vector<std::string>& names) override {
     names.clear();
-    return Pass(FileCall::ListNames, [&] { return inner_.ListNames(keep, names); });
+    const int error = Pass(FileCall::ListNames, [&] { return inner_.ListNames(keep, names); });
+    namesListed_ = names.size();
+    return error;
   }
   int LockDirectory(LockKind kind, Handle& handle) override {
     return Pass(FileCall::LockDirectory, [&] { return inner_.LockDirectory(kind, handle); });
@@ -167,6 +171,7 @@ class FailingFileSystem final : public FileSystem {
   std::map<int, std::function<void()>> actions_;
   int total_ = 0;
   int shortWrite_ = 0;
+  std::size_t namesListed_ = 0;
 };
 
 }  // namespace kocka::testing

@@ -328,7 +328,6 @@ int MemoryFileSystem::ListNames(const NameFilter& keep, std::vector<std::string>
       names.push_back(item.first);
     }
   }
-  namesListed_ = names.size();
   return 0;
 }
 

@@ -53,8 +53,7 @@ class MemoryFileSystem final : public FileSystem {
   // Every lock from now on fails with error, as in a directory that cannot
   // be locked (ENOLCK) or one whose lock another process holds (EWOULDBLOCK).
   void RefuseLocks(int error) { lockRefusal_ = error; }
-  // How many names the last listing gave.
-  std::size_t namesListed() const { return namesListed_; }
+
   // Every name with what stands under it, as the process sees them now.
   std::map<std::string, Entry> entries() const;
   // The bytes of a file; nothing when there is no such file.
@@ -143,7 +142,6 @@ class MemoryFileSystem final : public FileSystem {
   unsigned user_ = kPlayer;
   bool sticky_ = false;
   int lockRefusal_ = 0;
-  std::size_t namesListed_ = 0;
 };
 
 }  // namespace kocka::testing

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "save/hidden_names.hpp"
 #include "save/position_files.hpp"
 #include "support/expected_files.hpp"
 #include "support/failing_file_system.hpp"
@@ -97,6 +98,25 @@ CubeState PutSaveCutShortAfterTheCommitPoint(MemoryFileSystem& files, int moved)
   failing.Fail(stop.kind, stop.nth, EIO);
   EXPECT_EQ(Save(failing, cut), 101);
   EXPECT_TRUE(files.Bytes(".kocka3.set"));
+  return cut;
+}
+
+CubeState PutEarlierVersionsSaveCutShort(MemoryFileSystem& files, int moved) {
+  const CubeState cut = PutSaveCutShortAfterTheCommitPoint(files, moved);
+  std::string marker = *files.Bytes(".kocka3.set");
+  for (const auto& [name, entry] : files.entries()) {
+    const std::optional<std::string_view> made_for = MadeFor(name);
+    if (!made_for) {
+      continue;
+    }
+    std::string earlier = ".";
+    earlier.append(*made_for).append(".").append(name.substr(name.size() - kHiddenLetterCount));
+    EXPECT_EQ(files.Rename(name, earlier), 0);
+    for (std::size_t at = marker.find(name); at != std::string::npos; at = marker.find(name)) {
+      marker.replace(at, name.size(), earlier);
+    }
+  }
+  files.Put(".kocka3.set", marker);
   return cut;
 }
 

@@ -56,4 +56,8 @@ void PutOldSet(FileSystem& files, int size);
 // for the next save. Gives the position that save wrote.
 CubeState PutSaveCutShortAfterTheCommitPoint(MemoryFileSystem& files, int moved);
 
+// The same as a save of an earlier version left it: its hidden files of the
+// earlier form (".ps3.txt.00000009"), and a marker that names them.
+CubeState PutEarlierVersionsSaveCutShort(MemoryFileSystem& files, int moved);
+
 }  // namespace kocka::testing

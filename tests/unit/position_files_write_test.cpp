@@ -11,8 +11,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <span>
 #include <string>
@@ -49,6 +51,7 @@ using testing::RecordCalls;
 using testing::RecordedCall;
 using testing::Recording;
 using testing::Save;
+using testing::SaveExit;
 using testing::SaveOf;
 using testing::SaveReport;
 using Entries = std::map<std::string, MemoryFileSystem::Entry>;
@@ -79,12 +82,40 @@ CubeState NewCube() {
   return cube;
 }
 
-// The calls of a save of NewCube() over the old 3x3 set that goes through.
-Recording CleanSaveOverTheOldSet() {
-  MemoryFileSystem memory;
-  PutOldSet(memory, 3);
-  return RecordCalls(memory, SaveOf(NewCube()));
+// Whether the directory can be locked: a save keeps its promise either way.
+enum class Locking : std::uint8_t { Held, Refused };
+
+class WritePositionFiles : public ::testing::TestWithParam<Locking> {
+ protected:
+  // An empty directory, where every lock fails as on a file system without
+  // locks when the case says so.
+  static MemoryFileSystem Directory() {
+    MemoryFileSystem files;
+    if (GetParam() == Locking::Refused) {
+      files.RefuseLocks(ENOLCK);
+    }
+    return files;
+  }
+  static bool LockHeld() { return GetParam() == Locking::Held; }
+
+  // The calls of a save of NewCube() over the old 3x3 set that goes through.
+  static Recording CleanSaveOverTheOldSet() {
+    MemoryFileSystem memory = Directory();
+    PutOldSet(memory, 3);
+    return RecordCalls(memory, SaveOf(NewCube()));
+  }
+};
+
+void PrintTo(Locking locking, std::ostream* out) {
+  *out << (locking == Locking::Held ? "the lock held" : "every lock refused");
 }
+
+INSTANTIATE_TEST_SUITE_P(Locks, WritePositionFiles,
+                         ::testing::Values(Locking::Held, Locking::Refused),
+                         [](const ::testing::TestParamInfo<Locking>& locking) {
+                           return std::string(locking.param == Locking::Held ? "UnderTheLock"
+                                                                             : "WithoutALock");
+                         });
 
 // The one hidden name in the files made for name.
 std::string HiddenNameFor(const MemoryFileSystem& files, std::string_view name) {
@@ -115,8 +146,8 @@ std::string HiddenNameFor(const MemoryFileSystem& files, std::string_view name) 
   return LoadsAs(files, next);
 }
 
-TEST(WritePositionFiles, NeverPlayedCubeWritesZeros) {
-  MemoryFileSystem files;
+TEST_P(WritePositionFiles, NeverPlayedCubeWritesZeros) {
+  MemoryFileSystem files = Directory();
   ASSERT_EQ(Save(files, CubeState(2)), 0);
   for (const std::string_view name : std::span(kTwoByTwoNames).first(6)) {
     EXPECT_EQ(files.Bytes(std::string(name)), "0\r\n0\r\n0\r\n0\r\n") << name;
@@ -125,8 +156,8 @@ TEST(WritePositionFiles, NeverPlayedCubeWritesZeros) {
   EXPECT_EQ(files.entries().size(), 7u);  // the other size's set is not written
 }
 
-TEST(WritePositionFiles, EachFaceGoesToItsFile) {
-  MemoryFileSystem files;
+TEST_P(WritePositionFiles, EachFaceGoesToItsFile) {
+  MemoryFileSystem files = Directory();
   ASSERT_EQ(Save(files, HomeCube(3, 17)), 0);
 
   struct Expected {
@@ -143,8 +174,8 @@ TEST(WritePositionFiles, EachFaceGoesToItsFile) {
   EXPECT_EQ(files.Bytes("t3.txt"), "17\r\n");
 }
 
-TEST(WritePositionFiles, CellsGoRowByRowInShortestDecimal) {
-  MemoryFileSystem files;
+TEST_P(WritePositionFiles, CellsGoRowByRowInShortestDecimal) {
+  MemoryFileSystem files = Directory();
   CubeState cube(3);
   Face& front = cube.face(FaceId::Front);
   constexpr std::array<ColourCode, 9> kCells{11, 12, 13, -32768, 0, 32767, -1, 100, 7};
@@ -159,7 +190,7 @@ TEST(WritePositionFiles, CellsGoRowByRowInShortestDecimal) {
   EXPECT_EQ(files.Bytes("t3.txt"), "-32768\r\n");
 }
 
-TEST(WritePositionFiles, EverySixteenBitValueComesBack) {
+TEST(NumberLines, EverySixteenBitValueComesBack) {
   MemoryFileSystem files;
   FileSystem::Handle handle = -1;
   std::string name;
@@ -178,8 +209,8 @@ TEST(WritePositionFiles, EverySixteenBitValueComesBack) {
   ASSERT_EQ(files.Close(in.handle), 0);
 }
 
-TEST(WritePositionFiles, SavedCubeLoadsBackUnchanged) {
-  MemoryFileSystem files;
+TEST_P(WritePositionFiles, SavedCubeLoadsBackUnchanged) {
+  MemoryFileSystem files = Directory();
   CubeState cube(3);
   int next = -32768;
   for (Face& face : cube.faces) {
@@ -199,10 +230,10 @@ TEST(WritePositionFiles, SavedCubeLoadsBackUnchanged) {
   EXPECT_EQ(loaded.moveCount, 32767);
 }
 
-TEST(WritePositionFiles, WritesEveryNewFileAndItsMarkerBeforeTheCommitPoint) {
+TEST_P(WritePositionFiles, WritesEveryNewFileAndItsMarkerBeforeTheCommitPoint) {
   for (const bool overOldSet : {false, true}) {
     SCOPED_TRACE(overOldSet ? "over an old set" : "a first save");
-    MemoryFileSystem files;
+    MemoryFileSystem files = Directory();
     if (overOldSet) {
       PutOldSet(files, 3);
     }
@@ -216,7 +247,9 @@ TEST(WritePositionFiles, WritesEveryNewFileAndItsMarkerBeforeTheCommitPoint) {
       expected.push_back("examine " + name);
     }
     expected.emplace_back("examine .kocka3.set");
-    expected.emplace_back("list");
+    if (LockHeld()) {
+      expected.emplace_back("list");  // for the leftovers, which go only under the lock
+    }
     for (std::size_t file = 0; file < kThreeByThreeNames.size(); ++file) {
       const std::string& name = kThreeByThreeNames[file];
       const std::string hidden = "<new " + name + ">";
@@ -242,7 +275,9 @@ TEST(WritePositionFiles, WritesEveryNewFileAndItsMarkerBeforeTheCommitPoint) {
     }
     expected.emplace_back("sync directory");
     expected.emplace_back("remove .kocka3.set");
-    expected.emplace_back("unlock");
+    if (LockHeld()) {
+      expected.emplace_back("unlock");
+    }
     EXPECT_EQ(NamedSteps(files, callsBefore), expected);
     EXPECT_EQ(files.openHandles(), 0u);
     EXPECT_EQ(Names(files), expected::PositionFileSet(3));
@@ -250,8 +285,8 @@ TEST(WritePositionFiles, WritesEveryNewFileAndItsMarkerBeforeTheCommitPoint) {
   }
 }
 
-TEST(WritePositionFiles, MarkerNamesEachHiddenFileAndEndsWithALineOfItsOwn) {
-  MemoryFileSystem memory;
+TEST_P(WritePositionFiles, MarkerNamesEachHiddenFileAndEndsWithALineOfItsOwn) {
+  MemoryFileSystem memory = Directory();
   PutOldSet(memory, 3);
   const Entries before = memory.entries();
   MemoryFileSystem clean = memory;
@@ -276,8 +311,8 @@ TEST(WritePositionFiles, MarkerNamesEachHiddenFileAndEndsWithALineOfItsOwn) {
   EXPECT_TRUE(LoadsAs(memory, HomeCube(2, 3)));
 }
 
-TEST(WritePositionFiles, KeepsThePermissionBitsOfTheOldFiles) {
-  MemoryFileSystem files;
+TEST_P(WritePositionFiles, KeepsThePermissionBitsOfTheOldFiles) {
+  MemoryFileSystem files = Directory();
   PutOldSet(files, 3);
   files.Remove("z3.txt");
   ASSERT_EQ(Save(files, NewCube()), 0);
@@ -287,7 +322,7 @@ TEST(WritePositionFiles, KeepsThePermissionBitsOfTheOldFiles) {
   EXPECT_EQ(files.entries().at("z3.txt").mode, MemoryFileSystem::kCreatedMode);
 }
 
-TEST(WritePositionFiles, RemovesWhatSavesOfItsSizeCutShortLeftAndNothingElse) {
+TEST(LeftoversOfASaveCutShort, RemovesWhatSavesOfItsSizeCutShortLeftAndNothingElse) {
   MemoryFileSystem files;
   PutOldSet(files, 3);
   // What a save of this size cut short leaves: new files and a new marker
@@ -319,19 +354,42 @@ TEST(WritePositionFiles, RemovesWhatSavesOfItsSizeCutShortLeftAndNothingElse) {
   EXPECT_TRUE(LoadsAs(files, NewCube()));
 }
 
-TEST(WritePositionFiles, RemovesLeftoversOnlyUnderTheLock) {
+TEST(LeftoversOfASaveCutShort, ListingKeepsOnlyTheNamesItRemoves) {
+  MemoryFileSystem files;
+  PutOldSet(files, 3);
+  // A directory of many other files: none of their names is kept.
+  std::set<std::string> others;
+  for (int i = 0; i < 2000; ++i) {
+    const std::string name = "photo" + std::to_string(i) + ".jpg";
+    files.Put(name, "");
+    others.insert(name);
+  }
+  files.Put(".ps3.txt.kocka-new.k2j4m9xa", "9\r\n");
+  files.Put(".kocka3.set.kocka-new.0a1b2c3d", "");
+  FailingFileSystem counting(files);
+  ASSERT_EQ(Save(counting, NewCube()), 0);
+  EXPECT_EQ(counting.namesListed(), 2u);
+  std::set<std::string> names = expected::PositionFileSet(3);
+  names.merge(others);
+  EXPECT_EQ(Names(files), names);
+}
+
+TEST(LeftoversOfASaveCutShort, RemovesLeftoversOnlyUnderTheLock) {
   MemoryFileSystem memory;
   PutOldSet(memory, 3);
   memory.Put(".ps3.txt.kocka-new.k2j4m9xa", "9\r\n");
   const std::size_t callsBefore = memory.log().size();
-  {
-    SCOPED_TRACE("a directory that cannot be locked");
+  // A directory that cannot be locked at all: no lock manager (NFS), a file
+  // system without locks, or a directory this user may not read.
+  for (const int refusal : {ENOLCK, EOPNOTSUPP, EINVAL, EACCES}) {
+    SCOPED_TRACE(std::string("a directory that cannot be locked: ") + strerrorname_np(refusal));
     MemoryFileSystem unlocked = memory;
     FailingFileSystem files(unlocked);
-    files.Fail(FileCall::LockDirectory, 1, ENOLCK);
+    files.Fail(FileCall::LockDirectory, 1, refusal);
     EXPECT_EQ(Save(files, NewCube()), 0);
     EXPECT_EQ(unlocked.Bytes(".ps3.txt.kocka-new.k2j4m9xa"), "9\r\n");
     EXPECT_EQ(files.calls(FileCall::ListNames), 0);
+    EXPECT_EQ(files.calls(FileCall::Unlock), 0);
     EXPECT_TRUE(LoadsAs(unlocked, NewCube()));
   }
   // The lock stands before the first look at the directory and the first
@@ -354,10 +412,39 @@ TEST(WritePositionFiles, RemovesLeftoversOnlyUnderTheLock) {
   EXPECT_EQ(memory.openHandles(), 0u);
 }
 
-TEST(WritePositionFiles, NextSaveFinishesTheMovesAMarkerNamesBeforeItStarts) {
+TEST(LockOfTheDirectory, HeldTooLongByAnotherProcessEndsTheSaveBeforeAnythingElse) {
+  MemoryFileSystem memory;
+  PutOldSet(memory, 3);
+  const Entries before = memory.entries();
+  const std::size_t callsBefore = memory.log().size();
+  FailingFileSystem files(memory);
+  files.Fail(FileCall::LockDirectory, 1, EWOULDBLOCK);
+  EXPECT_EQ(SaveReport(files, NewCube()), "Runtime error 100 at 2008:00E0!\r\n");
+  EXPECT_EQ(files.calls(), 1) << "a step after the lock was given up";
+  EXPECT_EQ(memory.log().size(), callsBefore);
+  EXPECT_EQ(memory.entries(), before);
+  EXPECT_EQ(memory.openHandles(), 0u);
+}
+
+TEST(LockOfTheDirectory, SaveToldToStopWaitingForItWritesNothing) {
+  MemoryFileSystem memory;
+  PutOldSet(memory, 3);
+  const Entries before = memory.entries();
+  FailingFileSystem files(memory);
+  files.Fail(FileCall::LockDirectory, 1, ECANCELED);
+  std::optional<SetAccess> access;
+  EXPECT_FALSE(ExitOf([&] { access = kocka::WritePositionFiles(files, NewCube()); }));
+  EXPECT_EQ(access, SetAccess::Stopped);
+  EXPECT_EQ(files.calls(), 1) << "a step after the wait was stopped";
+  EXPECT_EQ(memory.entries(), before);
+  // A save that had its lock says it is done.
+  EXPECT_EQ(kocka::WritePositionFiles(memory, NewCube()), SetAccess::Done);
+}
+
+TEST_P(WritePositionFiles, NextSaveFinishesTheMovesAMarkerNamesBeforeItStarts) {
   for (const int moved : {1, 4, 8}) {
     SCOPED_TRACE("the save cut short before move " + std::to_string(moved));
-    MemoryFileSystem memory;
+    MemoryFileSystem memory = Directory();
     const CubeState cut = PutSaveCutShortAfterTheCommitPoint(memory, moved);
     const std::size_t callsBefore = memory.log().size();
     const CubeState next = HomeCube(3, 6);
@@ -388,7 +475,25 @@ TEST(WritePositionFiles, NextSaveFinishesTheMovesAMarkerNamesBeforeItStarts) {
   }
 }
 
-TEST(WritePositionFiles, EarlierSaveThatCannotBeFinishedStopsTheNextOneWithItsSetWhole) {
+TEST_P(WritePositionFiles, NextSaveFinishesWhatASaveOfAnEarlierVersionLeft) {
+  for (const int moved : {1, 4, 8}) {
+    SCOPED_TRACE("the save cut short before move " + std::to_string(moved));
+    MemoryFileSystem memory = Directory();
+    const CubeState cut = testing::PutEarlierVersionsSaveCutShort(memory, moved);
+    {
+      // Stopped right after it finished the earlier one: that set stands whole.
+      MemoryFileSystem stopped = memory;
+      FailingFileSystem files(stopped);
+      files.Fail(FileCall::CreateTemporary, 1, ENOSPC);
+      EXPECT_EQ(Save(files, HomeCube(3, 6)), 101);
+      EXPECT_EQ(Names(stopped), expected::PositionFileSet(3));
+      EXPECT_TRUE(LoadsAs(stopped, cut));
+    }
+    EXPECT_TRUE(NextSaveLeavesOnlyTheSet(memory));
+  }
+}
+
+TEST_P(WritePositionFiles, EarlierSaveThatCannotBeFinishedStopsTheNextOneWithItsSetWhole) {
   struct Case {
     std::string_view what;
     std::string_view step;  // the call of the next save that fails with EIO
@@ -410,7 +515,7 @@ TEST(WritePositionFiles, EarlierSaveThatCannotBeFinishedStopsTheNextOneWithItsSe
       Case{"syncing the directory", "sync directory", 1, "Runtime error 101 at 2008:00C0!\r\n"},
       Case{"removing the marker", "remove .kocka3.set", 1, "Runtime error 101 at 2009:00D0!\r\n"},
   };
-  MemoryFileSystem cutShort;
+  MemoryFileSystem cutShort = Directory();
   const CubeState cut = PutSaveCutShortAfterTheCommitPoint(cutShort, 4);
   MemoryFileSystem clean = cutShort;
   const Recording calls = RecordCalls(clean, SaveOf(HomeCube(3, 6)));
@@ -426,21 +531,25 @@ TEST(WritePositionFiles, EarlierSaveThatCannotBeFinishedStopsTheNextOneWithItsSe
   }
 }
 
-TEST(WritePositionFiles, MarkerThatIsNotCompleteIsRemovedAsItIs) {
+TEST_P(WritePositionFiles, MarkerThatIsNotCompleteIsRemovedAsItIs) {
   for (const std::string_view text : {"", ".ps3.txt.kocka-new.00000009 ps3.txt\n", "end\n"}) {
     SCOPED_TRACE(text);
-    MemoryFileSystem memory;
+    MemoryFileSystem memory = Directory();
     PutOldSet(memory, 3);
     memory.Put(".kocka3.set", std::string(text));
     memory.Put(".ps3.txt.kocka-new.00000009", "5\r\n");
     ASSERT_EQ(Save(memory, NewCube()), 0);
-    EXPECT_EQ(Names(memory), expected::PositionFileSet(3));
+    std::set<std::string> names = expected::PositionFileSet(3);
+    if (!LockHeld()) {
+      names.insert(".ps3.txt.kocka-new.00000009");  // a leftover, which only goes under the lock
+    }
+    EXPECT_EQ(Names(memory), names);
     EXPECT_TRUE(LoadsAs(memory, NewCube()));
   }
 }
 
-TEST(WritePositionFiles, DirectoryInTheMarkersPlaceStopsTheSaveAtItsCommitPoint) {
-  MemoryFileSystem memory;
+TEST_P(WritePositionFiles, DirectoryInTheMarkersPlaceStopsTheSaveAtItsCommitPoint) {
+  MemoryFileSystem memory = Directory();
   PutOldSet(memory, 3);
   memory.PutDirectory(".kocka3.set");
   const Entries before = memory.entries();
@@ -449,24 +558,56 @@ TEST(WritePositionFiles, DirectoryInTheMarkersPlaceStopsTheSaveAtItsCommitPoint)
   EXPECT_TRUE(LoadsAs(memory, HomeCube(3, kOldSetCount)));
 }
 
-TEST(WritePositionFiles, RefusesAtOnceWhenAFileCannotBeReplaced) {
+TEST_P(WritePositionFiles, FifoAtTheMarkersNameStopsTheSaveBeforeAnythingIsRead) {
+  MemoryFileSystem memory = Directory();
+  PutOldSet(memory, 3);
+  memory.PutFifo(".kocka3.set");
+  const Entries before = memory.entries();
+  FailingFileSystem files(memory);
+  EXPECT_EQ(SaveReport(files, NewCube()), "Runtime error 005 at 2009:0010!\r\n");
+  EXPECT_EQ(files.calls(FileCall::OpenForReading), 0);
+  EXPECT_EQ(files.calls(FileCall::CreateTemporary), 0);
+  EXPECT_EQ(memory.entries(), before);
+  EXPECT_EQ(memory.openHandles(), 0u);
+}
+
+TEST_P(WritePositionFiles, RefusesAtOnceWhenAFileCannotBeReplaced) {
+  enum class InTheWay : std::uint8_t { ReadOnlyFile, Directory, Fifo, OthersInAStickyDirectory };
   struct Case {
     std::string_view what;
-    bool directory;        // in the way of l3.txt, else l3.txt is read-only
+    InTheWay inTheWay;     // of l3.txt
     bool refusesNewFiles;  // the directory, as well
   };
-  for (const Case& test :
-       {Case{"a read-only file", false, false}, Case{"a directory", true, false},
-        Case{"a read-only file in a directory that refuses new files", false, true},
-        Case{"a directory in a directory that refuses new files", true, true}}) {
+  for (const Case& test : {
+           Case{"a read-only file", InTheWay::ReadOnlyFile, false},
+           Case{"a directory", InTheWay::Directory, false},
+           Case{"a FIFO", InTheWay::Fifo, false},
+           Case{"another user's file in a directory with the sticky bit",
+                InTheWay::OthersInAStickyDirectory, false},
+           Case{"a read-only file in a directory that refuses new files", InTheWay::ReadOnlyFile,
+                true},
+           Case{"a directory in a directory that refuses new files", InTheWay::Directory, true},
+           Case{"a FIFO in a directory that refuses new files", InTheWay::Fifo, true},
+       }) {
     SCOPED_TRACE(test.what);
-    MemoryFileSystem memory;
+    MemoryFileSystem memory = Directory();
     PutOldSet(memory, 3);
-    if (test.directory) {
-      memory.Remove("l3.txt");
-      memory.PutDirectory("l3.txt");
-    } else {
-      memory.Put("l3.txt", *memory.Bytes("l3.txt"), 0444);
+    switch (test.inTheWay) {
+      case InTheWay::ReadOnlyFile:
+        memory.Put("l3.txt", *memory.Bytes("l3.txt"), 0444);
+        break;
+      case InTheWay::Directory:
+        memory.Remove("l3.txt");
+        memory.PutDirectory("l3.txt");
+        break;
+      case InTheWay::Fifo:
+        memory.Remove("l3.txt");
+        memory.PutFifo("l3.txt");
+        break;
+      case InTheWay::OthersInAStickyDirectory:
+        memory.MakeSticky();
+        memory.GiveTo("l3.txt", 2000);  // writable still, but not to be renamed over
+        break;
     }
     const Entries before = memory.entries();
     const std::size_t callsBefore = memory.log().size();
@@ -475,13 +616,16 @@ TEST(WritePositionFiles, RefusesAtOnceWhenAFileCannotBeReplaced) {
       files.Fail(FileCall::CreateTemporary, 1, EACCES);
     }
 
-    EXPECT_EQ(Save(files, NewCube()), 5);
+    EXPECT_EQ(SaveReport(files, NewCube()), "Runtime error 005 at 2004:0010!\r\n");
     EXPECT_EQ(memory.entries(), before);
     const std::vector<std::string> calls(
         memory.log().begin() + static_cast<std::ptrdiff_t>(callsBefore), memory.log().end());
-    EXPECT_EQ(calls,
-              (std::vector<std::string>{"lock exclusive", "examine ps3.txt", "examine p3.txt",
-                                        "examine z3.txt", "examine l3.txt", "unlock"}));
+    std::vector<std::string> expected{"lock exclusive", "examine ps3.txt", "examine p3.txt",
+                                      "examine z3.txt", "examine l3.txt"};
+    if (LockHeld()) {
+      expected.emplace_back("unlock");
+    }
+    EXPECT_EQ(calls, expected);
   }
 }
 
@@ -494,10 +638,21 @@ struct FailureCase {
   int occurrence;
   int error;  // 0: the write is short instead
   int number;
-  bool newSet;  // after the commit point
+  bool newSet = false;        // after the commit point
+  bool needsTheLock = false;  // a step made only under the lock
 };
 
 constexpr std::array kFailures{
+    FailureCase{"a lock that another process holds too long", "lock exclusive", 1, EWOULDBLOCK,
+                100},
+    FailureCase{"no descriptor left for the lock", "lock exclusive", 1, EMFILE, 4},
+    FailureCase{"a lock that fails otherwise", "lock exclusive", 1, EIO, 100},
+    FailureCase{"a listing that fails", "list", 1, EIO, 100, false, true},
+    FailureCase{"a listing of names too long for a 32-bit build", "list", 1, EOVERFLOW, 100, false,
+                true},
+    FailureCase{"a write refused (a sealed file)", "write <new p3.txt>", 4, EPERM, 5},
+    FailureCase{"a write refused (NFS, FUSE)", "write <new t3.txt>", 1, EACCES, 5},
+    FailureCase{"the marker's write refused", "write <new kocka3.set>", 1, EACCES, 5},
     FailureCase{"the disk full on a later file", "write <new h3.txt>", 1, ENOSPC, 101, false},
     FailureCase{"a short write", "write <new z3.txt>", 2, 0, 101, false},
     FailureCase{"the quota used up", "write <new t3.txt>", 1, EDQUOT, 101, false},
@@ -531,17 +686,20 @@ constexpr std::array kFailures{
     FailureCase{"removing the marker", "remove .kocka3.set", 1, EIO, 101, true},
 };
 
-TEST(WritePositionFiles, FailedStepsStopWithTheirErrorNumbersAndLeaveTheOldSetOrTheNewOne) {
+TEST_P(WritePositionFiles, FailedStepsStopWithTheirErrorNumbersAndLeaveTheOldSetOrTheNewOne) {
   const Recording calls = CleanSaveOverTheOldSet();
   for (const FailureCase& test : kFailures) {
+    if (test.needsTheLock && !LockHeld()) {
+      continue;
+    }
     SCOPED_TRACE(test.what);
-    MemoryFileSystem memory;
+    MemoryFileSystem memory = Directory();
     PutOldSet(memory, 3);
     const Entries before = memory.entries();
     FailingFileSystem files(memory);
     FailAt(files, CallOf(calls, test.step, test.occurrence), test.error);
 
-    const std::optional<ProgramExit> exit = ExitOf([&] { WritePositionFiles(files, NewCube()); });
+    const std::optional<ProgramExit> exit = SaveExit(files, NewCube());
     ASSERT_TRUE(exit) << "the save went through";
     EXPECT_EQ(exit->status, test.number);
     // The report says which set stands.
@@ -557,9 +715,9 @@ TEST(WritePositionFiles, FailedStepsStopWithTheirErrorNumbersAndLeaveTheOldSetOr
   }
 }
 
-TEST(WritePositionFiles, AnyStepThatFailsLeavesTheWholeOldSetOrTheWholeNewOne) {
+TEST_P(WritePositionFiles, AnyStepThatFailsLeavesTheWholeOldSetOrTheWholeNewOne) {
   for (const bool overOldSet : {true, false}) {
-    MemoryFileSystem old;
+    MemoryFileSystem old = Directory();
     if (overOldSet) {
       PutOldSet(old, 3);
     }
@@ -592,14 +750,20 @@ TEST(WritePositionFiles, AnyStepThatFailsLeavesTheWholeOldSetOrTheWholeNewOne) {
   }
 }
 
-TEST(WritePositionFiles, ReportsTheLocationOfEachStep) {
+TEST_P(WritePositionFiles, ReportsTheLocationOfEachStep) {
   struct Case {
     std::string_view what;
     std::string_view step;  // fails with EIO
     int occurrence;
     std::string_view report;
+    bool needsTheLock = false;
   };
   constexpr std::array cases{
+      Case{"locking the directory", "lock exclusive", 1, "Runtime error 100 at 2008:00E0!\r\n"},
+      Case{"examining the first file", "examine ps3.txt", 1, "Runtime error 100 at 2001:0010!\r\n"},
+      Case{"examining the count file", "examine t3.txt", 1, "Runtime error 100 at 2007:0010!\r\n"},
+      Case{"looking for a marker", "examine .kocka3.set", 1, "Runtime error 100 at 2009:0010!\r\n"},
+      Case{"listing the leftovers", "list", 1, "Runtime error 100 at 2008:00F0!\r\n", true},
       Case{"creating the first new file", "create ps3.txt", 1,
            "Runtime error 100 at 2001:0020!\r\n"},
       Case{"keeping the bits of the first old file", "mode <new ps3.txt>", 1,
@@ -631,8 +795,11 @@ TEST(WritePositionFiles, ReportsTheLocationOfEachStep) {
   };
   const Recording calls = CleanSaveOverTheOldSet();
   for (const Case& test : cases) {
+    if (test.needsTheLock && !LockHeld()) {
+      continue;
+    }
     SCOPED_TRACE(test.what);
-    MemoryFileSystem memory;
+    MemoryFileSystem memory = Directory();
     PutOldSet(memory, 3);
     FailingFileSystem files(memory);
     FailAt(files, CallOf(calls, test.step, test.occurrence), EIO);
@@ -640,10 +807,10 @@ TEST(WritePositionFiles, ReportsTheLocationOfEachStep) {
   }
 }
 
-TEST(WritePositionFiles, DirectoryThatRefusesNewFilesHasTheSetRewrittenInPlace) {
+TEST_P(WritePositionFiles, DirectoryThatRefusesNewFilesHasTheSetRewrittenInPlace) {
   for (const int refusal : {EACCES, EPERM}) {
     SCOPED_TRACE(refusal);
-    MemoryFileSystem memory;
+    MemoryFileSystem memory = Directory();
     PutOldSet(memory, 3);
     MemoryFileSystem saved = memory;
     ASSERT_EQ(Save(saved, NewCube()), 0);
@@ -672,7 +839,7 @@ TEST(WritePositionFiles, DirectoryThatRefusesNewFilesHasTheSetRewrittenInPlace) 
   }
 }
 
-TEST(WritePositionFiles, RewriteInPlaceOnlyWhenTheWholeSetIsThereAndOnlyForARefusal) {
+TEST_P(WritePositionFiles, RewriteInPlaceOnlyWhenTheWholeSetIsThereAndOnlyForARefusal) {
   enum class OldSet : std::uint8_t { None, WithoutItsCount, Whole };
   struct Case {
     std::string_view what;
@@ -691,7 +858,7 @@ TEST(WritePositionFiles, RewriteInPlaceOnlyWhenTheWholeSetIsThereAndOnlyForARefu
   const Recording calls = CleanSaveOverTheOldSet();
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
-    MemoryFileSystem memory;
+    MemoryFileSystem memory = Directory();
     if (test.old != OldSet::None) {
       PutOldSet(memory, 3);
     }
@@ -708,8 +875,8 @@ TEST(WritePositionFiles, RewriteInPlaceOnlyWhenTheWholeSetIsThereAndOnlyForARefu
   }
 }
 
-TEST(WritePositionFiles, RewriteInPlaceStopsAtTheFirstFailedStep) {
-  MemoryFileSystem memory;
+TEST_P(WritePositionFiles, RewriteInPlaceStopsAtTheFirstFailedStep) {
+  MemoryFileSystem memory = Directory();
   PutOldSet(memory, 3);
   const Entries before = memory.entries();
   // The third value of the second file, in the rewrite that follows the refusal.
