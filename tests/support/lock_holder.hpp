@@ -40,10 +40,10 @@ class LockHolder {
       const char byte = held == 0 ? 'y' : 'n';
       [[maybe_unused]] const ssize_t told = write(ready[1], &byte, 1);
       const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(hold_for);
-      timespec pause{static_cast<time_t>(seconds.count()),
-                     static_cast<long>(
-                         std::chrono::duration_cast<std::chrono::nanoseconds>(hold_for - seconds)
-                             .count())};
+      timespec pause{
+          static_cast<time_t>(seconds.count()),
+          static_cast<long>(
+              std::chrono::duration_cast<std::chrono::nanoseconds>(hold_for - seconds).count())};
       while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
       }
       _exit(0);

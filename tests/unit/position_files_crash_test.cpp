@@ -12,8 +12,10 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "save/hidden_names.hpp"
 #include "save/position_files.hpp"
 #include "support/case_name.hpp"
 #include "support/expected_files.hpp"
@@ -52,12 +54,14 @@ struct Start {
   std::string name;
   std::function<void(MemoryFileSystem&)> put;
   std::optional<CubeState> old;
+  bool locked = true;  // false: the directory cannot be locked at all
 
   friend void PrintTo(const Start& start, std::ostream* out) { *out << start.name; }
 };
 
+// Each start twice: with the lock, and where every lock fails.
 std::vector<Start> Starts() {
-  return {
+  std::vector<Start> starts{
       {"FirstSave", [](MemoryFileSystem&) {}, std::nullopt},
       {"OverAnOldSet", [](MemoryFileSystem& files) { ASSERT_EQ(Save(files, HomeCube(3, 40)), 0); },
        HomeCube(3, 40)},
@@ -80,6 +84,21 @@ std::vector<Start> Starts() {
        },
        HomeCube(3, 40)},
   };
+  const std::size_t locked = starts.size();
+  for (std::size_t i = 0; i < locked; ++i) {
+    Start without = starts[i];
+    without.name += "WithoutALock";
+    without.locked = false;
+    starts.push_back(without);
+  }
+  return starts;
+}
+
+// The hidden files of a 3x3 save cut short: new files and a new marker.
+bool IsLeftover(const std::string& name) {
+  const std::optional<std::string_view> made_for = MadeFor(name);
+  return made_for && (*made_for == "kocka3.set" ||
+                      expected::PositionFileSet(3).contains(std::string(*made_for)));
 }
 
 const CubeState kNew = HomeCube(3, 5);
@@ -139,6 +158,9 @@ TEST_P(SaveCutShort, NextLoadSeesAWholeSetAndTheNextSaveClearsAwayTheRest) {
   MemoryFileSystem before;
   PutOtherSize(before);
   start.put(before);
+  if (!start.locked) {
+    before.RefuseLocks(ENOLCK);
+  }
   const auto otherSize = [](const MemoryFileSystem& files) {
     auto entries = files.entries();
     std::erase_if(entries, [](const auto& item) { return !item.first.ends_with("2.txt"); });
@@ -191,7 +213,10 @@ TEST_P(SaveCutShort, NextLoadSeesAWholeSetAndTheNextSaveClearsAwayTheRest) {
     names.merge(expected::PositionFileSet(2));
     std::set<std::string> left;
     for (const auto& item : disk.entries()) {
-      left.insert(item.first);
+      // Without the lock, what a save cut short left stays.
+      if (start.locked || !IsLeftover(item.first)) {
+        left.insert(item.first);
+      }
     }
     EXPECT_EQ(left, names);
     EXPECT_EQ(otherSize(disk), otherSize(before));

@@ -285,7 +285,8 @@ TEST(ReadPositionFiles, ReportsTheLocationOfEachValue) {
       Case{"its third value", "ps2.txt", "1\r\n2\r\nx\r\n", "Runtime error 106 at 1001:0022!\r\n"},
       Case{"the fourth value of the bottom face", "d2.txt", "1\r\n2\r\n3\r\nx\r\n",
            "Runtime error 106 at 1006:0023!\r\n"},
-      Case{"a count that is not a number", "t2.txt", "x\r\n", "Runtime error 106 at 1007:0020!\r\n"},
+      Case{"a count that is not a number", "t2.txt", "x\r\n",
+           "Runtime error 106 at 1007:0020!\r\n"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);

@@ -62,7 +62,7 @@ CubeState PutOthersMarkerOverTheSet(MemoryFileSystem& files) {
 TEST(SharedDirectory, AnotherUsersMarkerThatTheOwnerMayNotRemoveCountsForNothing) {
   MemoryFileSystem files;
   const CubeState others = PutOthersMarkerOverTheSet(files);
-  ASSERT_FALSE(LoadsAs(files, others));  // not the other user's position...
+  ASSERT_FALSE(LoadsAs(files, others));                    // not the other user's position...
   EXPECT_TRUE(LoadsAs(files, HomeCube(3, kOldSetCount)));  // ...but the owner's set
 
   // The owner's saves go through, rewriting the set in place, since no

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "save/position_files.hpp"
+#include "signal_table.hpp"
 #include "support/failing_file_system.hpp"
 #include "support/home_cube.hpp"
 #include "support/memory_file_system.hpp"
@@ -119,8 +120,10 @@ TEST_P(SignalDuringASave, WaitsForAWholeSetAtAnyPointOfTheSave) {
   };
   // The sync of the third new file before the commit point, the move of the
   // fourth one after it.
-  const std::array<Case, 3> cases{{
+  const std::array<Case, 4> cases{{
       {"a save that goes through", [](FailingFileSystem&) {}, 0},
+      {"a save in a directory that cannot be locked",
+       [](FailingFileSystem& files) { files.Fail(FileCall::LockDirectory, 1, ENOLCK); }, 0},
       {"a save that fails before its commit point",
        [&](FailingFileSystem& files) {
          FailAt(files, CallOf(cleanCalls, "sync <new z3.txt>"), EIO);
@@ -180,6 +183,53 @@ INSTANTIATE_TEST_SUITE_P(EndingSignals, SignalDuringASave,
                          [](const ::testing::TestParamInfo<int>& signal) {
                            return std::string(sigabbrev_np(signal.param));
                          });
+
+// The signals of the thread's mask, 1 to the last real-time one.
+std::vector<int> MaskedSignals() {
+  sigset_t mask;
+  pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+  std::vector<int> masked;
+  for (int signal_number = 1; signal_number <= SIGRTMAX; ++signal_number) {
+    if (sigismember(&mask, signal_number) == 1) {
+      masked.push_back(signal_number);
+    }
+  }
+  return masked;
+}
+
+TEST(SignalsAroundASave, TheMaskIsTheOneBeforePlusTheTablesHeldOnesOnceTheLockIsHad) {
+  // One held before the save, which is none of the save's.
+  sigset_t user;
+  sigemptyset(&user);
+  sigaddset(&user, SIGUSR1);
+  ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &user, nullptr), 0);
+  const std::vector<int> before = MaskedSignals();
+  std::vector<int> held = before;
+  for (const SignalRow& row : kSignalTable) {
+    if (row.heldBySave) {
+      held.push_back(row.signal);
+    }
+  }
+  std::ranges::sort(held);
+
+  MemoryFileSystem memory;
+  ASSERT_EQ(Save(memory, HomeCube(3, 40)), 0);
+  FailingFileSystem files(memory);
+  std::vector<std::vector<int>> masks;  // before each call
+  for (int nth = 1; nth <= kCallsWatched; ++nth) {
+    files.Before(nth, [&masks] { masks.push_back(MaskedSignals()); });
+  }
+  ASSERT_EQ(Save(files, HomeCube(3, 5)), 0);
+  const std::vector<int> after = MaskedSignals();
+  pthread_sigmask(SIG_UNBLOCK, &user, nullptr);
+
+  ASSERT_EQ(masks.size(), static_cast<std::size_t>(files.calls()));
+  EXPECT_EQ(masks.front(), before) << "held before the lock was had";
+  for (std::size_t call = 1; call < masks.size(); ++call) {
+    EXPECT_EQ(masks[call], held) << "before call " << call + 1;
+  }
+  EXPECT_EQ(after, before);
+}
 
 TEST(SignalsAroundASave, OneHeldBeforeTheSaveStaysHeld) {
   sigset_t hangUp;

@@ -254,8 +254,8 @@ TEST_F(PosixFileSystemCalls, LockThatAnotherProcessHoldsIsGivenUpAfterAWhile) {
   using Kind = FileSystem::LockKind;
   PosixFileSystem files({}, kShortPatience);
   for (const auto& [held, wanted] : {std::pair{LockHolder::Kind::Exclusive, Kind::Shared},
-                                    std::pair{LockHolder::Kind::Exclusive, Kind::Exclusive},
-                                    std::pair{LockHolder::Kind::Shared, Kind::Exclusive}}) {
+                                     std::pair{LockHolder::Kind::Exclusive, Kind::Exclusive},
+                                     std::pair{LockHolder::Kind::Shared, Kind::Exclusive}}) {
     SCOPED_TRACE(static_cast<int>(wanted));
     const LockHolder other(".", held);
     const std::size_t before = OpenDescriptors();
@@ -318,9 +318,9 @@ TEST_F(PosixFileSystemCalls, OnlyARegularFileIsOpenedAndNothingElseIsWaitedFor) 
     const char* name;
     int error;
   };
-  for (const Case& test : {Case{"file", 0}, Case{"link", 0}, Case{"fifo", EPERM},
-                           Case{"zero", EPERM}, Case{"null", EPERM}, Case{"socket", EPERM},
-                           Case{"d", EISDIR}}) {
+  for (const Case& test :
+       {Case{"file", 0}, Case{"link", 0}, Case{"fifo", EPERM}, Case{"zero", EPERM},
+        Case{"null", EPERM}, Case{"socket", EPERM}, Case{"d", EISDIR}}) {
     SCOPED_TRACE(test.name);
     FileSystem::Target target;
     ASSERT_EQ(files_.Examine(test.name, target), 0);
@@ -380,7 +380,8 @@ TEST_F(PosixFileSystemCalls, EveryCallThatGoesThroughSaysSoWhateverErrnoHeldBefo
          std::vector<std::string> names;
          return files_.ListNames([](std::string_view) { return true; }, names);
        }},
-      {"LockDirectory", [&] { return files_.LockDirectory(FileSystem::LockKind::Exclusive, handle); }},
+      {"LockDirectory",
+       [&] { return files_.LockDirectory(FileSystem::LockKind::Exclusive, handle); }},
       {"Unlock", [&] { return files_.Unlock(handle); }},
   };
   for (const auto& [what, call] : calls) {
@@ -451,9 +452,8 @@ TEST_F(PosixFileSystemCalls, ExamineTellsWhetherTheStickyBitKeepsANameFromThisUs
     bool replaceable;
     bool mine;
   };
-  for (const Case& test :
-       {Case{01777, "others", false, false}, Case{01777, "own", true, true},
-        Case{0777, "others", true, false}, Case{0777, "own", true, true}}) {
+  for (const Case& test : {Case{01777, "others", false, false}, Case{01777, "own", true, true},
+                           Case{0777, "others", true, false}, Case{0777, "own", true, true}}) {
     SCOPED_TRACE(std::string(test.name) + (test.directoryMode == 01777 ? ", sticky" : ""));
     ASSERT_EQ(chmod(".", test.directoryMode), 0);
     // 1: it could not be examined; 2 and 3: replaceable or mine is wrong.
