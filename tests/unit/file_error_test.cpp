@@ -83,6 +83,13 @@ void PutSetAfterTheCommitPoint(MemoryFileSystem& files) {
   ExitOf([&] { WritePositionFiles(failing, CubeState(2)); });
 }
 
+// That, in a directory with the sticky bit, the marker another user's.
+void PutOthersMarkerAfterTheCommitPoint(MemoryFileSystem& files) {
+  PutSetAfterTheCommitPoint(files);
+  files.MakeSticky();
+  files.GiveTo(".kocka2.set", 2000);
+}
+
 using Directory = std::function<void(MemoryFileSystem&)>;
 using Plan = std::function<void(FailingFileSystem&)>;
 
@@ -129,6 +136,13 @@ TEST(FileErrorStop, EveryStepOfALoadOrASaveHasItsOwnLocation) {
           {},
           "open .kocka2.set",
           "open <new ps2.txt>",
+          true},
+      Way{"a load past another user's marker",
+          PutOthersMarkerAfterTheCommitPoint,
+          LoadOf(2),
+          {},
+          "examine ps2.txt",
+          "open ps2.txt",
           true},
       Way{"a save", PutSetReadInParts, SaveOf(CubeState(2)), {}, {}, {}, false},
       Way{"a save that finishes an earlier one",

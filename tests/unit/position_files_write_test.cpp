@@ -876,28 +876,36 @@ TEST_P(WritePositionFiles, RewriteInPlaceOnlyWhenTheWholeSetIsThereAndOnlyForARe
 }
 
 TEST_P(WritePositionFiles, RewriteInPlaceStopsAtTheFirstFailedStep) {
-  MemoryFileSystem memory = Directory();
-  PutOldSet(memory, 3);
-  const Entries before = memory.entries();
-  // The third value of the second file, in the rewrite that follows the refusal.
-  MemoryFileSystem clean = memory;
-  const auto refuse = [](FailingFileSystem& files) {
-    FailAt(files, CallOf(CleanSaveOverTheOldSet(), "create ps3.txt"), EACCES);
+  struct Case {
+    int error;
+    std::string_view report;
   };
-  const RecordedCall third =
-      CallOf(RecordCalls(clean, SaveOf(NewCube()), refuse), "write p3.txt", 3);
-  FailingFileSystem files(memory);
-  refuse(files);
-  FailAt(files, third, ENOSPC);
+  for (const Case& test : {Case{ENOSPC, "Runtime error 101 at 3002:0022!\r\n"},
+                           Case{EPERM, "Runtime error 005 at 3002:0022!\r\n"}}) {
+    SCOPED_TRACE(strerrorname_np(test.error));
+    MemoryFileSystem memory = Directory();
+    PutOldSet(memory, 3);
+    const Entries before = memory.entries();
+    // The third value of the second file, in the rewrite that follows the refusal.
+    MemoryFileSystem clean = memory;
+    const auto refuse = [](FailingFileSystem& files) {
+      FailAt(files, CallOf(CleanSaveOverTheOldSet(), "create ps3.txt"), EACCES);
+    };
+    const RecordedCall third =
+        CallOf(RecordCalls(clean, SaveOf(NewCube()), refuse), "write p3.txt", 3);
+    FailingFileSystem files(memory);
+    refuse(files);
+    FailAt(files, third, test.error);
 
-  EXPECT_EQ(SaveReport(files, NewCube()), "Runtime error 101 at 3002:0022!\r\n");
-  EXPECT_EQ(memory.openHandles(), 0u);
-  // What the rewrite does not promise: the files before are new, the one it
-  // stopped in is cut short, the rest are old.
-  EXPECT_EQ(memory.Bytes("ps3.txt"), Repeat("0\r\n", 9));
-  EXPECT_EQ(memory.Bytes("p3.txt"), Repeat("0\r\n", 2));
-  for (const std::string_view name : std::span(kThreeByThreeNames).subspan(2)) {
-    EXPECT_EQ(memory.entries().at(std::string(name)), before.at(std::string(name))) << name;
+    EXPECT_EQ(SaveReport(files, NewCube()), test.report);
+    EXPECT_EQ(memory.openHandles(), 0u);
+    // What the rewrite does not promise: the files before are new, the one it
+    // stopped in is cut short, the rest are old.
+    EXPECT_EQ(memory.Bytes("ps3.txt"), Repeat("0\r\n", 9));
+    EXPECT_EQ(memory.Bytes("p3.txt"), Repeat("0\r\n", 2));
+    for (const std::string_view name : std::span(kThreeByThreeNames).subspan(2)) {
+      EXPECT_EQ(memory.entries().at(std::string(name)), before.at(std::string(name))) << name;
+    }
   }
 }
 
