@@ -40,6 +40,23 @@ int OpenExisting(const char* name, int flags, int& handle) {
   return handle < 0 ? errno : 0;
 }
 
+// 0 for an open regular file, which then reads and writes as any file does;
+// else the errno to refuse it with.
+int RegularFileOrRefusal(int handle) {
+  struct stat status {};
+  if (fstat(handle, &status) != 0) {
+    return errno;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    return S_ISDIR(status.st_mode) ? EISDIR : FileSystem::kNotARegularFile;
+  }
+  const int status_flags = fcntl(handle, F_GETFL);
+  if (status_flags < 0 || fcntl(handle, F_SETFL, status_flags & ~O_NONBLOCK) != 0) {
+    return errno;
+  }
+  return 0;
+}
+
 // Opens an existing regular file without waiting for what stands under the
 // name (a FIFO without a writer, a device) and without making a terminal
 // the controlling one; anything but a regular file is closed again at once.
@@ -48,16 +65,7 @@ int OpenRegular(const char* name, int flags, int& handle) {
     // A FIFO without a reader, a socket or a device without its driver.
     return opened == ENXIO ? FileSystem::kNotARegularFile : opened;
   }
-  struct stat status {};
-  int error = 0;
-  if (fstat(handle, &status) != 0) {
-    error = errno;
-  } else if (!S_ISREG(status.st_mode)) {
-    error = S_ISDIR(status.st_mode) ? EISDIR : FileSystem::kNotARegularFile;
-  } else if (const int status_flags = fcntl(handle, F_GETFL);
-             status_flags < 0 || fcntl(handle, F_SETFL, status_flags & ~O_NONBLOCK) != 0) {
-    error = errno;
-  }
+  const int error = RegularFileOrRefusal(handle);
   if (error != 0) {
     close(handle);
     handle = -1;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -67,7 +68,7 @@ TEST(SharedDirectory, AnotherUsersMarkerThatTheOwnerMayNotRemoveCountsForNothing
 
   // The owner's saves go through, rewriting the set in place, since no
   // marker of theirs can take the place of that one.
-  for (const std::int16_t count : {7, 8}) {
+  for (const std::int16_t count : {std::int16_t{7}, std::int16_t{8}}) {
     SCOPED_TRACE(count);
     const std::size_t callsBefore = files.log().size();
     ASSERT_EQ(Save(files, HomeCube(3, count)), 0);
