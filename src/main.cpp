@@ -19,9 +19,11 @@ int main() {
     std::fprintf(stderr, "kocka: %s\n", error.c_str());
     return 1;
   }
-  return kocka::RunOnTerminal(*terminal, [](kocka::Console& console) {
+  return kocka::RunOnTerminal(*terminal, [&terminal](kocka::Console& console) {
     kocka::TimeSeededRandom random;
-    kocka::PosixFileSystem files;
+    // A break pressed while a save or a load waits for the directory's lock
+    // ends the wait; the console then shows it.
+    kocka::PosixFileSystem files([&terminal] { return terminal->BreakPending(); });
     kocka::Game game(console, random, files);
     return kocka::RunProgram(game);
   });

@@ -1,8 +1,8 @@
 #pragma once
-// Holds back the signals that end the program (those the signal table marks
-// as held by a save: SIGTERM, SIGHUP, SIGINT, SIGQUIT) for as long as it
-// lives, so that none of them cuts a save short; one that arrives meanwhile
-// is acted on the moment the hold ends, as it would have been at once.
+// Holds back the signals that the signal table (signal_table.hpp) marks as
+// held by a save, for as long as it lives, so that none of them cuts a save
+// short; one that arrives meanwhile is acted on the moment the hold ends, as
+// it would have been at once. Every other signal goes through as before.
 
 #include <signal.h>
 

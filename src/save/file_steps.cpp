@@ -21,6 +21,8 @@ constexpr auto kSteps = std::to_array<StepRow>({
     {FileStep::Read, 0x1000, 0x0020, StepGroup::OpenOrRead},
     {FileStep::CloseRead, 0x1000, 0x0030, StepGroup::WriteOrClose},
     {FileStep::LookForMarker, 0x1000, 0x0040, StepGroup::OpenOrRead},
+    {FileStep::LockForLoad, 0x1000, 0x0050, StepGroup::OpenOrRead},
+    {FileStep::LookForSetOwner, 0x1000, 0x0060, StepGroup::OpenOrRead},
     // a save, before its commit point
     {FileStep::Examine, 0x2000, 0x0010, StepGroup::OpenOrRead},
     {FileStep::Create, 0x2000, 0x0020, StepGroup::OpenOrRead},
@@ -35,6 +37,8 @@ constexpr auto kSteps = std::to_array<StepRow>({
     {FileStep::FinishMove, 0x2000, 0x00B0, StepGroup::WriteOrClose},
     {FileStep::FinishSync, 0x2000, 0x00C0, StepGroup::WriteOrClose},
     {FileStep::RemoveEarlierMarker, 0x2000, 0x00D0, StepGroup::WriteOrClose},
+    {FileStep::LockForSave, 0x2000, 0x00E0, StepGroup::OpenOrRead},
+    {FileStep::ListLeftovers, 0x2000, 0x00F0, StepGroup::OpenOrRead},
     // a save, after its commit point
     {FileStep::SyncCommit, 0x4000, 0x0010, StepGroup::WriteOrClose},
     {FileStep::MoveIn, 0x4000, 0x0020, StepGroup::WriteOrClose},

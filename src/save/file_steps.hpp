@@ -21,10 +21,12 @@ namespace kocka {
 
 enum class FileStep : std::uint8_t {
   // a load
-  Open,           // a file of the set; the marker
-  Read,           // + the value's index; the marker
-  CloseRead,      // a file of the set; the marker
-  LookForMarker,  // the marker
+  Open,             // a file of the set; the marker
+  Read,             // + the value's index; the marker
+  CloseRead,        // a file of the set; the marker
+  LookForMarker,    // the marker
+  LockForLoad,      // the directory, locked shared
+  LookForSetOwner,  // the first file: whose another user's marker may be
   // a save, before its commit point
   Examine,             // what stands under a name of the set; the marker an earlier save left
   Create,              // a new file under its hidden name; the new marker
@@ -39,6 +41,8 @@ enum class FileStep : std::uint8_t {
   FinishMove,          // a new file of an earlier save renamed over its name
   FinishSync,          // the directory, once those renames are done
   RemoveEarlierMarker,
+  LockForSave,    // the directory, locked exclusive
+  ListLeftovers,  // the directory, for what saves cut short left
   // a save, after its commit point
   SyncCommit,     // the directory, the new marker in place
   MoveIn,         // a new file renamed over its name

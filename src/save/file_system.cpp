@@ -4,11 +4,14 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <string_view>
+
+#include "save/hidden_names.hpp"
 
 namespace kocka {
 
@@ -17,6 +20,8 @@ namespace {
 // The bits that an ordinary create asks for; the umask takes its share.
 constexpr mode_t kCreateMode = 0644;
 constexpr int kNameAttempts = 100;
+// How long a lock held elsewhere is left before it is tried again.
+constexpr long kLockRetryNanoseconds = 20'000'000;
 
 // Makes a call again for as long as a signal cuts it short; gives what it
 // last returned, with errno as it left it.
@@ -35,6 +40,39 @@ int OpenExisting(const char* name, int flags, int& handle) {
   return handle < 0 ? errno : 0;
 }
 
+// 0 for an open regular file, which then reads and writes as any file does;
+// else the errno to refuse it with.
+int RegularFileOrRefusal(int handle) {
+  struct stat status {};
+  if (fstat(handle, &status) != 0) {
+    return errno;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    return S_ISDIR(status.st_mode) ? EISDIR : FileSystem::kNotARegularFile;
+  }
+  const int status_flags = fcntl(handle, F_GETFL);
+  if (status_flags < 0 || fcntl(handle, F_SETFL, status_flags & ~O_NONBLOCK) != 0) {
+    return errno;
+  }
+  return 0;
+}
+
+// Opens an existing regular file without waiting for what stands under the
+// name (a FIFO without a writer, a device) and without making a terminal
+// the controlling one; anything but a regular file is closed again at once.
+int OpenRegular(const char* name, int flags, int& handle) {
+  if (const int opened = OpenExisting(name, flags | O_NONBLOCK | O_NOCTTY, handle)) {
+    // A FIFO without a reader, a socket or a device without its driver.
+    return opened == ENXIO ? FileSystem::kNotARegularFile : opened;
+  }
+  const int error = RegularFileOrRefusal(handle);
+  if (error != 0) {
+    close(handle);
+    handle = -1;
+  }
+  return error;
+}
+
 }  // namespace
 
 int PosixFileSystem::Examine(const std::string& name, Target& target) {
@@ -45,7 +83,21 @@ int PosixFileSystem::Examine(const std::string& name, Target& target) {
   }
   target.exists = true;
   target.directory = S_ISDIR(status.st_mode);
+  target.regular = S_ISREG(status.st_mode);
   target.mode = static_cast<unsigned>(status.st_mode & 0777);
+  // Who may rename over the name or remove it is a matter of the name
+  // itself, even where it is a link, and of the directory: in one with the
+  // sticky bit, only the owner of either (or root) may.
+  struct stat link {};
+  struct stat directory {};
+  if (lstat(name.c_str(), &link) != 0 || stat(".", &directory) != 0) {
+    return errno;
+  }
+  const uid_t user = geteuid();
+  target.owner = static_cast<unsigned>(link.st_uid);
+  target.mine = link.st_uid == user;
+  target.replaceable =
+      (directory.st_mode & S_ISVTX) == 0 || target.mine || directory.st_uid == user || user == 0;
   if (faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) == 0) {
     target.writable = true;
   } else if (errno != EACCES && errno != EROFS && errno != ETXTBSY) {
@@ -55,7 +107,7 @@ int PosixFileSystem::Examine(const std::string& name, Target& target) {
 }
 
 int PosixFileSystem::OpenForReading(const std::string& name, Handle& handle) {
-  return OpenExisting(name.c_str(), O_RDONLY, handle);
+  return OpenRegular(name.c_str(), O_RDONLY, handle);
 }
 
 int PosixFileSystem::Read(Handle handle, std::span<unsigned char> buffer, std::size_t& count) {
@@ -66,12 +118,13 @@ int PosixFileSystem::Read(Handle handle, std::span<unsigned char> buffer, std::s
 
 int PosixFileSystem::CreateTemporary(const std::string& like_name, std::string& name,
                                      Handle& handle) {
-  std::uniform_int_distribution<std::size_t> letter(0, kTemporaryLetters.size() - 1);
+  std::uniform_int_distribution<std::size_t> letter(0, kHiddenLetters.size() - 1);
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    name = "." + like_name + ".";
-    for (std::size_t i = 0; i < kTemporaryLetterCount; ++i) {
-      name += kTemporaryLetters[letter(names_)];
+    std::string letters(kHiddenLetterCount, ' ');
+    for (char& chosen : letters) {
+      chosen = kHiddenLetters[letter(names_)];
     }
+    name = HiddenName(like_name, letters);
     handle = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kCreateMode);
     if (handle >= 0) {
       return 0;
@@ -84,7 +137,17 @@ int PosixFileSystem::CreateTemporary(const std::string& like_name, std::string& 
 }
 
 int PosixFileSystem::OpenForRewriting(const std::string& name, Handle& handle) {
-  return OpenExisting(name.c_str(), O_WRONLY | O_TRUNC, handle);
+  if (const int opened = OpenRegular(name.c_str(), O_WRONLY, handle)) {
+    return opened;
+  }
+  // Emptied only once it is known to be a regular file.
+  if (Retried([&] { return ftruncate(handle, 0); }) != 0) {
+    const int error = errno;
+    close(handle);
+    handle = -1;
+    return error;
+  }
+  return 0;
 }
 
 int PosixFileSystem::SetMode(Handle handle, unsigned mode) {
@@ -130,7 +193,7 @@ int PosixFileSystem::SyncDirectory() {
   return synced != 0 ? synced : closed;
 }
 
-int PosixFileSystem::ListNames(std::vector<std::string>& names) {
+int PosixFileSystem::ListNames(const NameFilter& keep, std::vector<std::string>& names) {
   names.clear();
   DIR* directory = opendir(".");
   if (directory == nullptr) {
@@ -145,7 +208,7 @@ int PosixFileSystem::ListNames(std::vector<std::string>& names) {
       break;
     }
     const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") {
+    if (name != "." && name != ".." && keep(name)) {
       names.emplace_back(name);
     }
   }
@@ -157,9 +220,23 @@ int PosixFileSystem::LockDirectory(LockKind kind, Handle& handle) {
   if (const int opened = OpenExisting(".", O_RDONLY | O_DIRECTORY, handle)) {
     return opened;
   }
-  const int operation = kind == LockKind::Exclusive ? LOCK_EX : LOCK_SH;
-  if (Retried([&] { return flock(handle, operation); }) != 0) {
-    const int error = errno;
+  const int operation = (kind == LockKind::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+  const auto give_up = std::chrono::steady_clock::now() + lockPatience_;
+  int error = 0;
+  while (flock(handle, operation) != 0) {
+    error = errno;
+    if (error == EWOULDBLOCK) {
+      if (stopWaiting_ && stopWaiting_()) {
+        error = ECANCELED;
+      } else if (std::chrono::steady_clock::now() < give_up) {
+        // A signal cuts the pause short; the next try comes all the sooner.
+        const timespec pause{0, kLockRetryNanoseconds};
+        nanosleep(&pause, nullptr);
+        continue;
+      }
+    } else if (error == EINTR) {
+      continue;
+    }
     close(handle);
     handle = -1;
     return error;

@@ -1,8 +1,10 @@
 #pragma once
-// Reads one value of a position file, whoever wrote the file: blanks and
-// control bytes before it are passed over, its text is decimal or "$"
-// hexadecimal with an optional sign, the low 16 bits are kept, and the rest
-// of its line is skipped. Pure: it sees bytes, never a file.
+// Reads one value of a position file, whoever wrote the file: the bytes 0
+// to 32 before it (blanks, line ends and the other control bytes) are passed
+// over, save byte 26, which ends the file; its text runs to the next byte of
+// 0 to 32, so that DEL (127) or a byte above it makes it no number; the text
+// is decimal or "$" hexadecimal with an optional sign, the low 16 bits are
+// kept, and the rest of its line is skipped. Pure: it sees bytes, never a file.
 
 #include <array>
 #include <cstddef>

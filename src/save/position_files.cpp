@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "save/ending_signals_hold.hpp"
 #include "save/file_steps.hpp"
 #include "save/number_reader.hpp"
 #include "save/set_replacement.hpp"
@@ -76,18 +75,16 @@ void ReadValues(ReadingFile& in, CubeState& cube, std::size_t file) {
 
 }  // namespace
 
-void WritePositionFiles(FileSystem& files, const CubeState& cube) {
-  // From the first check to the last removal no ending signal cuts in.
-  const EndingSignalsHold hold;
-  ReplaceSet(files, NamesOf(cube.size),
-             [&](FileSystem::Handle handle, std::size_t file, FileStep step) {
-               WritingFile out{files, handle};
-               WriteValues(out, cube, file, step);
-             });
+SetAccess WritePositionFiles(FileSystem& files, const CubeState& cube) {
+  return ReplaceSet(files, NamesOf(cube.size),
+                    [&](FileSystem::Handle handle, std::size_t file, FileStep step) {
+                      WritingFile out{files, handle};
+                      WriteValues(out, cube, file, step);
+                    });
 }
 
-void ReadPositionFiles(FileSystem& files, CubeState& cube) {
-  ReadSet(files, NamesOf(cube.size), [&](FileSystem::Handle handle, std::size_t file) {
+SetAccess ReadPositionFiles(FileSystem& files, CubeState& cube) {
+  return ReadSet(files, NamesOf(cube.size), [&](FileSystem::Handle handle, std::size_t file) {
     ReadingFile in{files, handle};
     ReadValues(in, cube, file);
   });

@@ -10,6 +10,7 @@
 #include "cube/cube_state.hpp"
 #include "save/file_error.hpp"
 #include "save/file_system.hpp"
+#include "save/set_replacement.hpp"
 
 namespace kocka {
 
@@ -32,15 +33,17 @@ struct WritingFile {
 // Writes the faces and the move count of the cube to the seven files of its
 // size: the new files under hidden names, then in the place of the old ones
 // through one commit point (set_replacement.hpp says how, and what that
-// promises). SIGTERM, SIGHUP, SIGINT and SIGQUIT are held for the whole save
-// and acted on once it is over.
-void WritePositionFiles(FileSystem& files, const CubeState& cube);
+// promises). The signals that the signal table marks as held by a save wait
+// from the moment the directory is locked to the end, and are acted on once
+// it is over. Stopped: told to stop waiting for the lock, it wrote nothing.
+SetAccess WritePositionFiles(FileSystem& files, const CubeState& cube);
 
 // Replaces the faces and the move count of the cube, value by value, with
 // what the seven files of its size hold, read through the marker of a save
 // cut short after its commit point; nothing else changes, no file either.
 // Every file it opens is closed again, whether the load goes through or not.
-void ReadPositionFiles(FileSystem& files, CubeState& cube);
+// Stopped: told to stop waiting for the lock, it read nothing.
+SetAccess ReadPositionFiles(FileSystem& files, CubeState& cube);
 
 // The value in shortest decimal, then CR LF.
 void WriteNumberLine(WritingFile& file, std::int16_t value, StepLocation location);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "program_exit.hpp"
+#include "save/ending_signals_hold.hpp"
+#include "save/hidden_names.hpp"
 
 namespace kocka {
 
@@ -35,23 +38,18 @@ std::string MarkerName(int size) {
   return name;
 }
 
-// A name that FileSystem::CreateTemporary makes from like_name.
-bool IsHiddenNameOf(std::string_view name, std::string_view like_name) {
-  if (name.size() != like_name.size() + FileSystem::kTemporaryLetterCount + 2 ||
-      name.front() != '.' || name.substr(1, like_name.size()) != like_name ||
-      name[like_name.size() + 1] != '.') {
-    return false;
-  }
-  return std::ranges::all_of(name.substr(like_name.size() + 2), [](char letter) {
-    return FileSystem::kTemporaryLetters.find(letter) != std::string_view::npos;
-  });
+// A new file or the new marker of a save of this size, left by a save cut
+// short: only of the form this version makes, which no person gives a file.
+bool IsLeftoverOf(const SetNames& set, std::string_view name) {
+  const std::optional<std::string_view> made_for = MadeFor(name);
+  return made_for &&
+         (*made_for == MarkerStem(set.size) || std::ranges::count(set.files, *made_for) > 0);
 }
 
-// A new file or the new marker of a save of this size, left by a save cut short.
-bool IsLeftoverOf(const SetNames& set, std::string_view name) {
-  return IsHiddenNameOf(name, MarkerStem(set.size)) ||
-         std::ranges::any_of(set.files,
-                             [&](const std::string& file) { return IsHiddenNameOf(name, file); });
+// A hidden name that a marker may name for file: of this version's form or
+// of the form earlier versions made.
+bool IsMarkedNameOf(std::string_view name, std::string_view file) {
+  return MadeFor(name) == file || EarlierMadeFor(name) == file;
 }
 
 // Runs the steps on an open file; when one of them fails, the file is closed
@@ -66,11 +64,26 @@ void ClosedOnFailure(FileSystem& files, FileSystem::Handle handle, Steps&& steps
   }
 }
 
-// A lock on the directory for as long as it lives, when one can be had.
+// A directory that cannot be locked at all: a save goes on without the lock.
+bool CannotBeLocked(int error) {
+  // EACCES: a directory this user may write but not read, which a lock needs open.
+  return error == ENOLCK || error == EOPNOTSUPP || error == EINVAL || error == EACCES;
+}
+
+// A lock on the directory for as long as it lives, when one can be had; a
+// lock that another process holds too long, or a lock that fails otherwise,
+// ends the program with the report of step.
 class DirectoryLock {
  public:
-  DirectoryLock(FileSystem& files, FileSystem::LockKind kind)
-      : files_(files), held_(files.LockDirectory(kind, handle_) == 0) {}
+  DirectoryLock(FileSystem& files, FileSystem::LockKind kind, FileStep step) : files_(files) {
+    const int error = files.LockDirectory(kind, handle_);
+    if (error == ECANCELED) {
+      stopped_ = true;
+    } else if (error != 0 && !CannotBeLocked(error)) {
+      StepFailed(error, step, kDirectoryPlace);
+    }
+    held_ = error == 0;
+  }
   ~DirectoryLock() {
     if (held_) {
       files_.Unlock(handle_);
@@ -82,11 +95,14 @@ class DirectoryLock {
   DirectoryLock& operator=(DirectoryLock&&) = delete;
 
   bool held() const { return held_; }
+  // Told to stop waiting for it.
+  bool stopped() const { return stopped_; }
 
  private:
   FileSystem& files_;
   FileSystem::Handle handle_ = -1;
-  bool held_;
+  bool held_ = false;
+  bool stopped_ = false;
 };
 
 // The hidden names of a complete marker, one for each file of the set.
@@ -131,7 +147,7 @@ std::optional<MarkedNames> ParseMarker(const SetNames& set, std::string_view tex
     }
     const std::size_t space = line.find(' ');
     if (space == std::string_view::npos || line.substr(space + 1) != set.files[file] ||
-        !IsHiddenNameOf(line.substr(0, space), set.files[file])) {
+        !IsMarkedNameOf(line.substr(0, space), set.files[file])) {
       return std::nullopt;
     }
     hidden[file] = line.substr(0, space);
@@ -142,10 +158,17 @@ std::optional<MarkedNames> ParseMarker(const SetNames& set, std::string_view tex
 // What stands at the marker's name.
 struct FoundMarker {
   bool exists = false;
-  std::optional<MarkedNames> hidden;  // nothing: the marker is not complete
+  // False: another user's, which this user may neither replace nor remove,
+  // and not of the user who owns the set; it counts for nothing.
+  bool trusted = true;
+  std::optional<MarkedNames> hidden;  // nothing: the marker is not complete, or not trusted
 };
 
-FoundMarker ReadMarker(FileSystem& files, const SetNames& set, const MarkerSteps& steps) {
+// The user who owns the set's first file; nothing when there is none.
+using SetOwner = std::function<std::optional<unsigned>()>;
+
+FoundMarker ReadMarker(FileSystem& files, const SetNames& set, const MarkerSteps& steps,
+                       const SetOwner& set_owner) {
   const std::string name = MarkerName(set.size);
   FileSystem::Target target;
   if (const int error = files.Examine(name, target)) {
@@ -153,6 +176,12 @@ FoundMarker ReadMarker(FileSystem& files, const SetNames& set, const MarkerSteps
   }
   if (!target.exists || target.directory) {
     return {};
+  }
+  if (!target.regular) {
+    StepFailed(FileSystem::kNotARegularFile, steps.lookFor, kMarkerPlace);
+  }
+  if (!target.mine && !target.replaceable && set_owner() != target.owner) {
+    return {true, false, std::nullopt};
   }
   FileSystem::Handle handle = -1;
   if (const int error = files.OpenForReading(name, handle)) {
@@ -175,15 +204,14 @@ FoundMarker ReadMarker(FileSystem& files, const SetNames& set, const MarkerSteps
   if (const int error = files.Close(handle)) {
     StepFailed(error, steps.close, kMarkerPlace);
   }
-  return {true, ParseMarker(set, text)};
+  return {true, true, ParseMarker(set, text)};
 }
 
 // Finishes what a save cut short after its commit point left: every rename
 // that its marker names, then the marker. A marker that is not complete
-// names nothing to finish, and is removed.
-void FinishEarlierSave(FileSystem& files, const SetNames& set) {
-  const FoundMarker marker = ReadMarker(files, set, kSaveMarkerSteps);
-  if (!marker.exists) {
+// names nothing to finish, and is removed; one not trusted is left alone.
+void FinishEarlierSave(FileSystem& files, const SetNames& set, const FoundMarker& marker) {
+  if (!marker.exists || !marker.trusted) {
     return;
   }
   if (marker.hidden) {
@@ -204,16 +232,17 @@ void FinishEarlierSave(FileSystem& files, const SetNames& set) {
   }
 }
 
-// Removes what saves of this size cut short left, where it can.
+// Removes what saves of this size cut short left, where it can; a listing
+// of the directory that fails ends the program. Only the names it removes
+// are kept, however many files the directory holds.
 void RemoveLeftovers(FileSystem& files, const SetNames& set) {
   std::vector<std::string> names;
-  if (files.ListNames(names) != 0) {
-    return;
+  if (const int error =
+          files.ListNames([&](std::string_view name) { return IsLeftoverOf(set, name); }, names)) {
+    StepFailed(error, FileStep::ListLeftovers, kDirectoryPlace);
   }
   for (const std::string& name : names) {
-    if (IsLeftoverOf(set, name)) {
-      files.Remove(name);
-    }
+    files.Remove(name);  // another user's, in a directory with the sticky bit, stays
   }
 }
 
@@ -245,11 +274,21 @@ void CheckTarget(FileSystem& files, const SetNames& set, std::size_t file,
   if (const int error = files.Examine(set.files[file], target)) {
     StepFailed(error, FileStep::Examine, file);
   }
-  if (target.exists && target.directory) {
+  if (!target.exists) {
+    return;
+  }
+  if (target.directory) {
     StepFailed(EISDIR, FileStep::Examine, file);
   }
-  if (target.exists && !target.writable) {
+  if (!target.regular) {
+    StepFailed(FileSystem::kNotARegularFile, FileStep::Examine, file);
+  }
+  if (!target.writable) {
     StepFailed(EACCES, FileStep::Examine, file);
+  }
+  // What the moves after the commit point could not replace.
+  if (!target.replaceable) {
+    StepFailed(EPERM, FileStep::Examine, file);
   }
 }
 
@@ -341,14 +380,17 @@ void MoveIn(FileSystem& files, const SetNames& set, const Staging& staging) {
   }
 }
 
+// Every file of the set stands, each writable (CheckTarget refused any other).
+bool WholeSet(const Targets& targets) {
+  return std::ranges::all_of(targets,
+                             [](const FileSystem::Target& target) { return target.exists; });
+}
+
 // The fallback once staging fails: a directory that refuses this process
-// new files, but holds every file of the set, each writable (CheckTarget
-// refused any other), has them rewritten in place.
+// new files, but holds the whole set, has it rewritten in place.
 bool RewritesInPlace(const RefusedCreate& refused, const Targets& targets) {
   const bool refusesNewFiles = refused.error == EACCES || refused.error == EPERM;
-  const bool wholeSet =
-      std::ranges::all_of(targets, [](const FileSystem::Target& target) { return target.exists; });
-  return refused.file == 0 && refusesNewFiles && wholeSet;
+  return refused.file == 0 && refusesNewFiles && WholeSet(targets);
 }
 
 // Every file of the set is emptied and written again where it stands, in
@@ -366,15 +408,34 @@ void RewriteInPlace(FileSystem& files, const SetNames& set, const ValuesWriter& 
 
 }  // namespace
 
-void ReplaceSet(FileSystem& files, const SetNames& set, const ValuesWriter& write) {
+SetAccess ReplaceSet(FileSystem& files, const SetNames& set, const ValuesWriter& write) {
+  // Declared before the lock, so that the lock is given back before a
+  // signal held meanwhile is acted on.
+  std::optional<EndingSignalsHold> hold;
+  const DirectoryLock lock(files, FileSystem::LockKind::Exclusive, FileStep::LockForSave);
+  if (lock.stopped()) {
+    return SetAccess::Stopped;
+  }
+  // From the check of the names to the last removal no ending signal cuts in.
+  hold.emplace();
   Targets targets{};
   for (std::size_t file = 0; file < kSetFileCount; ++file) {
     CheckTarget(files, set, file, targets[file]);
   }
-  const DirectoryLock lock(files, FileSystem::LockKind::Exclusive);
-  FinishEarlierSave(files, set);
+  const FoundMarker marker = ReadMarker(files, set, kSaveMarkerSteps, [&] {
+    return targets[0].exists ? std::optional(targets[0].owner) : std::nullopt;
+  });
+  FinishEarlierSave(files, set, marker);
   if (lock.held()) {
     RemoveLeftovers(files, set);
+  }
+  if (!marker.trusted) {
+    // No marker of this save could take the place of that one.
+    if (!WholeSet(targets)) {
+      StepFailed(EPERM, FileStep::Examine, kMarkerPlace);
+    }
+    RewriteInPlace(files, set, write);
+    return SetAccess::Done;
   }
   Staging staging;
   try {
@@ -382,7 +443,7 @@ void ReplaceSet(FileSystem& files, const SetNames& set, const ValuesWriter& writ
             StageNewFiles(files, set, targets, write, staging)) {
       if (RewritesInPlace(*refused, targets)) {
         RewriteInPlace(files, set, write);
-        return;
+        return SetAccess::Done;
       }
       StepFailed(refused->error, FileStep::Create, refused->file);
     }
@@ -392,11 +453,21 @@ void ReplaceSet(FileSystem& files, const SetNames& set, const ValuesWriter& writ
     throw;
   }
   MoveIn(files, set, staging);
+  return SetAccess::Done;
 }
 
-void ReadSet(FileSystem& files, const SetNames& set, const ValuesReader& read) {
-  const DirectoryLock lock(files, FileSystem::LockKind::Shared);
-  const FoundMarker marker = ReadMarker(files, set, kLoadMarkerSteps);
+SetAccess ReadSet(FileSystem& files, const SetNames& set, const ValuesReader& read) {
+  const DirectoryLock lock(files, FileSystem::LockKind::Shared, FileStep::LockForLoad);
+  if (lock.stopped()) {
+    return SetAccess::Stopped;
+  }
+  const FoundMarker marker = ReadMarker(files, set, kLoadMarkerSteps, [&] {
+    FileSystem::Target first;
+    if (const int error = files.Examine(set.files[0], first)) {
+      StepFailed(error, FileStep::LookForSetOwner, 0);
+    }
+    return first.exists ? std::optional(first.owner) : std::nullopt;
+  });
   for (std::size_t file = 0; file < kSetFileCount; ++file) {
     FileSystem::Handle handle = -1;
     int error = ENOENT;
@@ -414,6 +485,7 @@ void ReadSet(FileSystem& files, const SetNames& set, const ValuesReader& read) {
       StepFailed(closed, FileStep::CloseRead, file);
     }
   }
+  return SetAccess::Done;
 }
 
 }  // namespace kocka

@@ -2,24 +2,29 @@
 // Puts a new set of position files in the place of the old one through one
 // commit point, and reads the set that stands.
 //
-// A save writes the new files and syncs each under a hidden name made from
-// its own (".ps3.txt.k2j4m9xa"). Then it writes a small hidden marker of the
-// size (".kocka3.set") that lists each hidden name with the name it is for
-// and ends with a line that shows it is complete, syncs it, renames it into
+// A save first locks the directory (exclusive) and only then holds the
+// ending signals, so that a wait for the lock never leaves the game deaf to
+// them. It checks what stands under the seven names, finishes what the
+// marker of an earlier save names and removes the hidden files of its size
+// that a save cut short left (hidden_names.hpp). Then it writes the new
+// files and syncs each under a hidden name made for its own
+// (".ps3.txt.kocka-new.k2j4m9xa"), writes a small hidden marker of the size
+// (".kocka3.set") that lists each hidden name with the name it is for and
+// ends with a line that shows it is complete, syncs it, renames it into
 // place and syncs the directory. That rename is the commit point. The save
 // then renames each new file over its name, the count file last, syncs the
-// directory and removes the marker. No old file is ever moved aside.
+// directory, removes the marker and gives the lock back. No old file is ever
+// moved aside.
 //
-// A load that finds a complete marker reads each file through it: the hidden
-// new file while it still stands, else the name; it writes nothing. The next
-// save of the size first finishes the renames that a marker names and then
-// removes it; a marker that is not complete is removed as it is. Then it
-// removes the hidden files of its size that a save cut short left. A save
-// holds an exclusive lock on the directory from before its first create to
-// its clean-up, and removes those leftovers only under it, so that it never
-// takes the files of a save still running in another game; a load holds the
-// lock shared. So two games that save into one directory at once wait for
-// each other, and the set of the later one stands.
+// A load locks the directory shared; when it finds a complete marker it
+// reads each file through it: the hidden new file while it still stands,
+// else the name; it writes nothing. A marker that is not complete is passed
+// over by a load and removed as it is by the next save. The hidden files are
+// removed only under the lock, so that a save never takes the files of a
+// save still running in another game: two games that save into one
+// directory at once wait for each other, and the set of the later one
+// stands. A lock that another process holds for longer than a few seconds
+// ends the save or the load with a report, the old set standing.
 //
 // After any failure, signal, kill or power cut, the next load sees the whole
 // old set or the whole new set; a failure before the commit point leaves the
@@ -28,15 +33,31 @@
 // (file_steps.hpp). A failure before the commit point removes the hidden
 // files the save made; one after it leaves them for the next save to finish.
 //
+// Whatever stands under a name of the set or the marker's name that is not a
+// regular file (a directory, a FIFO, a device, a link to one) is never read
+// nor written: the save or the load stops with a report (a directory at the
+// marker's name is passed over by a load, and stops a save at its commit
+// point). A save stops before it writes anything when it could not rename
+// over a file of the set: another user's, in a directory with the sticky bit.
+//
+// In such a directory, a marker of another user that this user may neither
+// replace nor remove counts only when that user owns the set (its first
+// file) as well: any other such marker is passed over by a load and neither
+// finished nor removed by a save, and since no marker can then be put in its
+// place, the save rewrites the set in place (below), or stops before it
+// writes anything when the set is not whole.
+//
 // Not covered: a directory that refuses new files but holds the whole set,
 // writable, has the files rewritten in place, in order, the count file last,
 // once staging the first new file fails; a failure, kill or power cut part of
 // the way leaves the files before it new, the one it stopped in cut short
-// and the rest old. Where the directory cannot be locked, a save goes on
+// and the rest old. Where the directory cannot be locked at all (ENOLCK,
+// EOPNOTSUPP, EINVAL, or a directory this user may not read), a save goes on
 // without the lock and leaves the leftovers where they are.
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -62,12 +83,18 @@ using ValuesWriter =
 // Reads the values of a file of the set from it, open; a failed read ends the program.
 using ValuesReader = std::function<void(FileSystem::Handle handle, std::size_t file)>;
 
+// How a save or a load ended that did not end the program.
+enum class SetAccess : std::uint8_t {
+  Done,
+  Stopped,  // told to stop while it waited for the lock: nothing read or written
+};
+
 // Puts the new set in the place of the old one; a step that fails ends the
 // program with its report. Every file it opens is closed again.
-void ReplaceSet(FileSystem& files, const SetNames& set, const ValuesWriter& write);
+SetAccess ReplaceSet(FileSystem& files, const SetNames& set, const ValuesWriter& write);
 
 // Reads the set that stands, file by file in order; a step that fails ends
 // the program with its report. Every file it opens is closed again.
-void ReadSet(FileSystem& files, const SetNames& set, const ValuesReader& read);
+SetAccess ReadSet(FileSystem& files, const SetNames& set, const ValuesReader& read);
 
 }  // namespace kocka

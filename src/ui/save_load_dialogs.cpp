@@ -61,9 +61,12 @@ void LoadMenu(Game& game) {
 }
 
 void LoadGame(Game& game, int size) {
-  ReadPositionFiles(game.files, game.Cube(size));
-  game.console.ClearScreen();
-  PlayLoop(game, size);
+  // A load told to stop waiting for the lock reads nothing: the break that
+  // stopped it ends the program at the next thing the console shows.
+  if (ReadPositionFiles(game.files, game.Cube(size)) == SetAccess::Done) {
+    game.console.ClearScreen();
+    PlayLoop(game, size);
+  }
 }
 
 }  // namespace kocka

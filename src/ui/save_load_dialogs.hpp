@@ -11,7 +11,8 @@ void SaveMenu(Game& game);
 void SaveConfirm(Game& game, int size);
 // Chooses the size to load; leaves the key it read unless a game was played.
 void LoadMenu(Game& game);
-// Reads the size's position and plays on from it.
+// Reads the size's position and plays on from it; a load stopped by a break
+// while it waited for the directory's lock plays nothing.
 void LoadGame(Game& game, int size);
 
 }  // namespace kocka

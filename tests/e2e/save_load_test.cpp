@@ -1,12 +1,18 @@
 // Saving and loading on a real terminal and disk: the seven files a save
 // leaves in the current directory, a position carried into a new run, a save
-// killed on its way, and the runtime error report of a failed load or save.
+// killed on its way, the runtime error report of a failed load or save, and
+// the ones that would wait for ever: a lock another process holds, a FIFO or
+// a device at a name.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -14,10 +20,12 @@
 #include <set>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/game_fixture.hpp"
 #include "e2e/position_set.hpp"
+#include "support/lock_holder.hpp"
 
 namespace kocka::e2e {
 namespace {
@@ -267,12 +275,16 @@ TEST_F(LoadingWithOutputInAFile, WritesTheReportToTheFileOnly) {
 
 // A save killed on its way (SIGKILL, a power cut) may leave hidden files
 // named after the position files. A load never reads them, and the next
-// save of the size removes them.
+// save of the size removes them, and nothing else: not a player's backups.
 TEST_F(SaveAndLoad, HiddenFilesOfAKilledSaveAreNeverReadAndGoWithTheNextSave) {
   FileContents files = SolvedSet(3, 17);
-  files[".ps3.txt.k2j4m9xa"] = "junk\r\n";  // a new file, never put in place
-  files[".t3.txt.0a1b2c3d"] = "99\r\n";     // another one
-  files[".t2.txt.0a1b2c3d"] = "98\r\n";     // one of the other size
+  files[".ps3.txt.kocka-new.k2j4m9xa"] = "junk\r\n";  // a new file, never put in place
+  files[".t3.txt.kocka-new.0a1b2c3d"] = "99\r\n";     // another one
+  // What stays: one of the other size, and a player's own hidden files.
+  const FileContents others{{".t2.txt.kocka-new.0a1b2c3d", "98\r\n"},
+                            {".ps3.txt.20261225", "1\r\n"},
+                            {".t3.txt.backup01", "16\r\n"}};
+  files.insert(others.begin(), others.end());
   directory().Put(files);
 
   ASSERT_TRUE(Press("l", kLoadMenuScreen));
@@ -280,7 +292,7 @@ TEST_F(SaveAndLoad, HiddenFilesOfAKilledSaveAreNeverReadAndGoWithTheNextSave) {
   // Leaving the game saves the loaded position back.
   ASSERT_TRUE(LeaveGame('a'));
   FileContents expected = SolvedSet(3, 17);
-  expected[".t2.txt.0a1b2c3d"] = files[".t2.txt.0a1b2c3d"];
+  expected.insert(others.begin(), others.end());
   EXPECT_EQ(directory().Contents(), expected);
   session().Type("\x1b");
   EXPECT_EQ(EndAndCheckRestored(), ExitStatus::Exited(0));
@@ -385,6 +397,118 @@ INSTANTIATE_TEST_SUITE_P(DirectoryInTheWay, SavingPastABlockedFile,
                          ::testing::Values(BlockedFile{"BottomFace", "d3.txt"},
                                            BlockedFile{"MoveCount", "t3.txt"}),
                          CaseName{});
+
+// The game gives up a lock that another process holds after a few seconds
+// (PosixFileSystem::kLockPatience, 5 s): wait for its end far longer than that.
+constexpr Milliseconds kLockEnd{40000};
+
+// Until the program pauses between two tries of a lock, which no other wait
+// of the game does (the key wait polls); false when it ends or timeout passes.
+bool WaitsForALock(PtySession& session, Milliseconds timeout) {
+  const std::string path = "/proc/" + std::to_string(session.pid()) + "/syscall";
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (session.Running()) {
+    std::ifstream file(path);
+    long call = -1;
+    if (file >> call && (call == SYS_nanosleep || call == SYS_clock_nanosleep)) {
+      return true;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+using LockedDirectory = GameAtMainMenu;
+
+TEST_F(LockedDirectory, SaveWhileAnotherProcessHoldsTheLockEndsWithTheOldSetAfterAWhile) {
+  directory().Put(SolvedSet(3, 17));
+  const FileContents before = directory().Contents();
+  const testing::LockHolder other(directory().path());
+  ASSERT_TRUE(Press("s", kSaveMenuScreen));
+  ASSERT_TRUE(Press("t", kSaveQuestionScreen));
+  session().Type("a");
+  ASSERT_TRUE(session().WaitForExit(kLockEnd)) << "still waiting for the lock";
+  EXPECT_EQ(EndAndCheckRestored(), ExitStatus::Exited(100));
+  EXPECT_TRUE(ShowsReportUnder(screen(), kSaveQuestionScreen, kSaveReportRow, 100));
+  EXPECT_EQ(screen().Row(kSaveReportRow).substr(0, 32), "Runtime error 100 at 2008:00E0! ");
+  EXPECT_EQ(directory().Contents(), before);
+}
+
+TEST_F(LockedDirectory, LoadWhileAnotherProcessSavesEndsAfterAWhile) {
+  directory().Put(SolvedSet(3, 17));
+  const testing::LockHolder other(directory().path());
+  ASSERT_TRUE(Press("l", kLoadMenuScreen));
+  session().Type("t");
+  ASSERT_TRUE(session().WaitForExit(kLockEnd)) << "still waiting for the lock";
+  EXPECT_EQ(EndAndCheckRestored(), ExitStatus::Exited(100));
+  EXPECT_TRUE(ShowsReportUnder(screen(), kLoadMenuScreen, kLoadReportRow, 100));
+  EXPECT_EQ(screen().Row(kLoadReportRow).substr(0, 32), "Runtime error 100 at 1008:0050! ");
+}
+
+TEST_F(LockedDirectory, BreakWhileTheLockIsWaitedForEndsTheGameAtOnceWithTheOldSet) {
+  directory().Put(SolvedSet(3, 17));
+  const FileContents before = directory().Contents();
+  const testing::LockHolder other(directory().path());
+  ASSERT_TRUE(Press("s", kSaveMenuScreen));
+  ASSERT_TRUE(Press("t", kSaveQuestionScreen));
+  session().Type("a");
+  ASSERT_TRUE(WaitsForALock(session(), pty::kPatience));
+  session().Type("\x1c");  // Ctrl-\: SIGQUIT, the break
+  // Long before the lock would have been given up.
+  EXPECT_EQ(EndAndCheckRestored(), ExitStatus::Exited(255));
+  EXPECT_NE(screen().Text().find("^C"), std::string::npos) << screen().Text();
+  EXPECT_EQ(directory().Contents(), before);
+}
+
+// What stands at a name of the set or the marker's: never read, never waited for.
+struct NoFile {
+  std::string name;
+  std::string file;
+  bool fifo;    // else a link to /dev/zero
+  char action;  // 'l' a load, 's' a save
+  std::string report;
+
+  friend void PrintTo(const NoFile& no_file, std::ostream* out) { *out << no_file.name; }
+};
+
+class SavingOrLoadingPastNoFile : public GameAtMainMenuWith<NoFile> {};
+
+TEST_P(SavingOrLoadingPastNoFile, EndsWithErrorFiveAtOnce) {
+  const NoFile& test = GetParam();
+  directory().Put(SolvedSet(3, 17));
+  directory().Remove(test.file);
+  const std::string path = directory().PathOf(test.file);
+  ASSERT_EQ(test.fifo ? mkfifo(path.c_str(), 0644) : symlink("/dev/zero", path.c_str()), 0);
+  const FileContents before = directory().Contents();
+  if (test.action == 'l') {
+    ASSERT_TRUE(Press("l", kLoadMenuScreen));
+    session().Type("t");
+  } else {
+    ASSERT_TRUE(Press("s", kSaveMenuScreen));
+    ASSERT_TRUE(Press("t", kSaveQuestionScreen));
+    session().Type("a");
+  }
+  EXPECT_EQ(EndAndCheckRestored(), ExitStatus::Exited(5));
+  const int row = test.action == 'l' ? kLoadReportRow : kSaveReportRow;
+  EXPECT_EQ(screen().Row(row).substr(0, test.report.size()), test.report);
+  EXPECT_EQ(directory().Contents(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FifoOrDevice, SavingOrLoadingPastNoFile,
+    ::testing::Values(
+        NoFile{"LoadOfAFifoFace", "z3.txt", true, 'l', "Runtime error 005 at 1003:0010!"},
+        NoFile{"LoadOfACountLinkedToDevZero", "t3.txt", false, 'l',
+               "Runtime error 005 at 1007:0010!"},
+        NoFile{"LoadWithAFifoMarker", ".kocka3.set", true, 'l', "Runtime error 005 at 1009:0040!"},
+        NoFile{"SaveOverAFifoFace", "z3.txt", true, 's', "Runtime error 005 at 2003:0010!"},
+        NoFile{"SaveWithAFifoMarker", ".kocka3.set", true, 's', "Runtime error 005 at 2009:0010!"},
+        NoFile{"SaveWithAMarkerLinkedToDevZero", ".kocka3.set", false, 's',
+               "Runtime error 005 at 2009:0010!"}),
+    CaseName{});
 
 }  // namespace
 }  // namespace kocka::e2e

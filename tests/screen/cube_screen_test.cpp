@@ -52,9 +52,7 @@ class CubeScreenTest : public ::testing::TestWithParam<int> {
 // The net's texts with the cube's cells at their places: each value right
 // aligned in three characters, the face's rows one under another.
 std::string NetPicture(const CubeState& cube) {
-  const std::span<const expected::TextLine> texts =
-      cube.size == 2 ? std::span<const expected::TextLine>(expected::kNet2Texts)
-                     : std::span<const expected::TextLine>(expected::kNet3Texts);
+  const std::span<const expected::TextLine> texts = expected::NetTexts(cube.size);
   std::vector<expected::TextLine> lines(texts.begin(), texts.end());
   std::deque<std::string> rows;  // what the lines of the cells point into
   for (const Anchor& anchor : kAnchors) {

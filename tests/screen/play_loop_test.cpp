@@ -9,6 +9,7 @@
 #include "cube/new_game.hpp"
 #include "support/expected_screens.hpp"
 #include "support/game_fixture.hpp"
+#include "support/home_cube.hpp"
 #include "support/screen_text.hpp"
 #include "ui/menus.hpp"
 
@@ -36,8 +37,7 @@ class PlayLoopTest : public testing::GameTest {
     PlayLoop(game, size);
   }
   void SolvedCube(int size, std::int16_t count) {
-    FillHomeColours(game.Cube(size));
-    game.Cube(size).moveCount = count;
+    game.Cube(size) = testing::HomeCube(size, count);
   }
 };
 
@@ -68,8 +68,7 @@ TEST_F(PlayLoopTest, RemarkExactlyWhenTheCountIsWithinTheScramble) {
   for (const Case& c : cases) {
     testing::ScriptedGame run("\x1bk");
     run.game.scrambleCounts.entry.fill(static_cast<std::int16_t>(c.entries));
-    FillHomeColours(run.game.Cube(c.size));
-    run.game.Cube(c.size).moveCount = c.count;
+    run.game.Cube(c.size) = testing::HomeCube(c.size, c.count);
     PlayLoop(run.game, c.size);
     EXPECT_EQ(ScreenText(run.frame(0)), CongratulationPicture(c.count, c.remark))
         << "size " << c.size << " counts " << c.entries << " moves " << c.count;
@@ -87,8 +86,7 @@ TEST_F(PlayLoopTest, WholeCubeKeyOnTheCongratulationKeepsItSolvedAndCounts) {
   for (int size : {2, 3}) {
     testing::ScriptedGame run("6\x1bk");
     const auto& frames = run.device.frames();
-    FillHomeColours(run.game.Cube(size));
-    run.game.Cube(size).moveCount = size == 3 ? 4 : 3;
+    run.game.Cube(size) = testing::HomeCube(size, size == 3 ? 4 : 3);
     PlayLoop(run.game, size);
     ASSERT_EQ(frames.size(), 3U);  // the last asks whether to save
     EXPECT_TRUE(HasCongratulationRemark(frames[0]));
@@ -191,8 +189,7 @@ TEST_F(PlayLoopTest, NewGameOfOneSizeLeavesTheOtherCubeAlone) {
     keys.append(std::to_string(size)).append("\x1bk\x1b");
     testing::ScriptedGame run(keys);
     CubeState& other = run.game.Cube(5 - size);
-    FillHomeColours(other);
-    other.moveCount = 7;
+    other = testing::HomeCube(5 - size, 7);
     const CubeState before = other;
     EXPECT_EQ(RunProgram(run.game), 0);
     EXPECT_EQ(other.faces, before.faces) << "a new game of size " << size;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "support/expected_screens.hpp"
 #include "support/game_fixture.hpp"
 #include "support/program_exit_capture.hpp"
+#include "support/saved_position.hpp"
 #include "support/screen_text.hpp"
 #include "ui/menus.hpp"
 
@@ -132,6 +134,18 @@ TEST_F(DialogsTest, LoadingAMissingSetEndsWithErrorTwoUnderTheLoadMenu) {
   EXPECT_EQ(ScreenText(screen()), Picture(80, 50, kLoadMenuScreen));
   EXPECT_EQ(screen().cursorColumn, 1);
   EXPECT_EQ(screen().cursorRow, 30);
+}
+
+TEST_F(DialogsTest, LoadStoppedWhileItWaitedForTheLockPlaysNothing) {
+  // As when a break ends the wait: the load reads nothing, and the program
+  // goes on to what the break then ends.
+  testing::PutTwoByTwoSet(files);
+  files.RefuseLocks(ECANCELED);
+  EXPECT_EQ(RunWith("ll\x1b"), 0);
+  const auto& frames = device.frames();
+  ASSERT_EQ(frames.size(), 3U);  // menu, load menu, menu: no game
+  EXPECT_TRUE(IsMainMenu(frames[2]));
+  EXPECT_EQ(game.cube2.moveCount, 0);
 }
 
 }  // namespace

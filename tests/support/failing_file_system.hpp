@@ -56,6 +56,16 @@ class FailingFileSystem final : public FileSystem {
   }
   int calls() const { return total_; }
 
+  // Every call so far in order: its kind, and whether it reached the file
+  // system behind (a planned failure of most kinds does not).
+  struct Call {
+    FileCall kind;
+    bool passedOn;
+  };
+  const std::vector<Call>& sequence() const { return sequence_; }
+  // How many names the last listing kept.
+  std::size_t namesListed() const { return namesListed_; }
+
   int Examine(const std::string& name, Target& target) override {
     target = Target{};
     return Pass(FileCall::Examine, [&] { return inner_.Examine(name, target); });
@@ -90,6 +100,7 @@ class FailingFileSystem final : public FileSystem {
   // A planned failure still closes the handle, as a failed close does on Linux.
   int Close(Handle handle) override {
     const int planned = Enter(FileCall::Close);
+    sequence_.back().passedOn = true;
     const int closed = inner_.Close(handle);
     return planned != 0 ? planned : closed;
   }
@@ -102,9 +113,11 @@ class FailingFileSystem final : public FileSystem {
   int SyncDirectory() override {
     return Pass(FileCall::SyncDirectory, [&] { return inner_.SyncDirectory(); });
   }
-  int ListNames(std::vector<std::string>& names) override {
+  int ListNames(const NameFilter& keep, std::vector<std::string>& names) override {
     names.clear();
-    return Pass(FileCall::ListNames, [&] { return inner_.ListNames(names); });
+    const int error = Pass(FileCall::ListNames, [&] { return inner_.ListNames(keep, names); });
+    namesListed_ = names.size();
+    return error;
   }
   int LockDirectory(LockKind kind, Handle& handle) override {
     return Pass(FileCall::LockDirectory, [&] { return inner_.LockDirectory(kind, handle); });
@@ -112,6 +125,7 @@ class FailingFileSystem final : public FileSystem {
   // A planned failure still gives the lock back, as closing its handle does.
   int Unlock(Handle handle) override {
     const int planned = Enter(FileCall::Unlock);
+    sequence_.back().passedOn = true;
     const int unlocked = inner_.Unlock(handle);
     return planned != 0 ? planned : unlocked;
   }
@@ -127,6 +141,7 @@ class FailingFileSystem final : public FileSystem {
   // planned for it, or 0.
   int Enter(FileCall call) {
     const int count = ++calls_[call];
+    sequence_.push_back({call, false});
     const auto action = actions_.find(++total_);
     if (action != actions_.end()) {
       action->second();
@@ -142,15 +157,21 @@ class FailingFileSystem final : public FileSystem {
   template <typename Call>
   int Pass(FileCall call, Call&& pass_on) {
     const int planned = Enter(call);
-    return planned != 0 ? planned : std::forward<Call>(pass_on)();
+    if (planned != 0) {
+      return planned;
+    }
+    sequence_.back().passedOn = true;
+    return std::forward<Call>(pass_on)();
   }
 
   FileSystem& inner_;
   std::vector<Planned> planned_;
   std::map<FileCall, int> calls_;
+  std::vector<Call> sequence_;
   std::map<int, std::function<void()>> actions_;
   int total_ = 0;
   int shortWrite_ = 0;
+  std::size_t namesListed_ = 0;
 };
 
 }  // namespace kocka::testing

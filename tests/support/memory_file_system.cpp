@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "save/hidden_names.hpp"
+
 namespace kocka::testing {
 
 namespace {
@@ -27,15 +29,33 @@ FileSystem::Handle MemoryFileSystem::NewHandle(OpenFile file) {
 }
 
 void MemoryFileSystem::Put(const std::string& name, std::string bytes, unsigned mode) {
-  const FileId id = NewFile(Entry{std::move(bytes), mode, false});
+  const FileId id = NewFile(Entry{std::move(bytes), mode, Kind::File, user_});
   names_[name] = id;
   durableNames_[name] = id;
 }
 
 void MemoryFileSystem::PutDirectory(const std::string& name) {
-  const FileId id = NewFile(Entry{{}, 0755, true});
+  const FileId id = NewFile(Entry{{}, 0755, Kind::Directory, user_});
   names_[name] = id;
   durableNames_[name] = id;
+}
+
+void MemoryFileSystem::PutFifo(const std::string& name) {
+  const FileId id = NewFile(Entry{{}, 0644, Kind::Fifo, user_});
+  names_[name] = id;
+  durableNames_[name] = id;
+}
+
+void MemoryFileSystem::GiveTo(const std::string& name, unsigned owner) {
+  File& file = files_.at(names_.at(name));
+  file.now.owner = owner;
+  file.synced.owner = owner;
+}
+
+bool MemoryFileSystem::MayReplace(const std::string& name) const {
+  const auto found = names_.find(name);
+  return !sticky_ || found == names_.end() || user_ == 0 ||
+         files_.at(found->second).now.owner == user_;
 }
 
 std::map<std::string, MemoryFileSystem::Entry> MemoryFileSystem::entries() const {
@@ -48,15 +68,18 @@ std::map<std::string, MemoryFileSystem::Entry> MemoryFileSystem::entries() const
 
 std::optional<std::string> MemoryFileSystem::Bytes(const std::string& name) const {
   const auto found = names_.find(name);
-  if (found == names_.end() || files_.at(found->second).now.directory) {
+  if (found == names_.end() || files_.at(found->second).now.kind != Kind::File) {
     return std::nullopt;
   }
   return files_.at(found->second).now.bytes;
 }
 
 void PrintTo(const MemoryFileSystem::Entry& entry, std::ostream* out) {
-  if (entry.directory) {
-    *out << "a directory";
+  if (entry.owner != MemoryFileSystem::kPlayer) {
+    *out << "user " << entry.owner << "'s ";
+  }
+  if (entry.kind != MemoryFileSystem::Kind::File) {
+    *out << (entry.kind == MemoryFileSystem::Kind::Directory ? "directory" : "FIFO");
     return;
   }
   *out << "mode 0" << std::oct << entry.mode << std::dec << ", \"";
@@ -93,6 +116,9 @@ MemoryFileSystem MemoryFileSystem::Restarted(std::map<std::string, FileId> names
   after.nextHandle_ = nextHandle_;
   after.nextFile_ = nextFile_;
   after.nextTemporary_ = nextTemporary_;
+  after.user_ = user_;
+  after.sticky_ = sticky_;
+  after.lockRefusal_ = lockRefusal_;
   return after;
 }
 
@@ -126,7 +152,9 @@ MemoryFileSystem::File* MemoryFileSystem::ExistingFile(const std::string& name, 
     return nullptr;
   }
   File& file = files_.at(found->second);
-  error = file.now.directory ? EISDIR : 0;
+  error = file.now.kind == Kind::Directory ? EISDIR
+          : file.now.kind == Kind::Fifo    ? kNotARegularFile
+                                           : 0;
   return error == 0 ? &file : nullptr;
 }
 
@@ -137,8 +165,12 @@ int MemoryFileSystem::Examine(const std::string& name, Target& target) {
   if (found != names_.end()) {
     const Entry& entry = files_.at(found->second).now;
     target.exists = true;
-    target.directory = entry.directory;
-    target.writable = !entry.directory && (entry.mode & kOwnerWrite) != 0;
+    target.directory = entry.kind == Kind::Directory;
+    target.regular = entry.kind == Kind::File;
+    target.writable = entry.kind != Kind::Directory && (entry.mode & kOwnerWrite) != 0;
+    target.replaceable = MayReplace(name);
+    target.mine = entry.owner == user_;
+    target.owner = entry.owner;
     target.mode = entry.mode;
   }
   return 0;
@@ -174,9 +206,9 @@ int MemoryFileSystem::CreateTemporary(const std::string& like_name, std::string&
   do {
     std::array<char, 16> number{};
     std::snprintf(number.data(), number.size(), "%08d", nextTemporary_++);
-    name = "." + like_name + "." + number.data();
+    name = HiddenName(like_name, number.data());
   } while (names_.contains(name));  // a name taken is passed over
-  const FileId id = NewFile(Entry{{}, kCreatedMode, false});
+  const FileId id = NewFile(Entry{{}, kCreatedMode, Kind::File, user_});
   names_[name] = id;
   unsynced_.push_back({{}, name, id});
   handle = NewHandle(OpenFile{id, name, 0, true});
@@ -245,8 +277,11 @@ int MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
     return ENOENT;
   }
   const auto target = names_.find(to);
-  if (target != names_.end() && files_.at(target->second).now.directory) {
+  if (target != names_.end() && files_.at(target->second).now.kind == Kind::Directory) {
     return EISDIR;
+  }
+  if (!MayReplace(from) || !MayReplace(to)) {
+    return EPERM;
   }
   const FileId moved = source->second;
   names_.erase(source);
@@ -261,8 +296,11 @@ int MemoryFileSystem::Remove(const std::string& name) {
   if (found == names_.end()) {
     return ENOENT;
   }
-  if (files_.at(found->second).now.directory) {
+  if (files_.at(found->second).now.kind == Kind::Directory) {
     return EISDIR;
+  }
+  if (!MayReplace(name)) {
+    return EPERM;
   }
   unsynced_.push_back({name, {}, found->second});
   names_.erase(found);
@@ -282,11 +320,13 @@ int MemoryFileSystem::SyncDirectory() {
   return 0;
 }
 
-int MemoryFileSystem::ListNames(std::vector<std::string>& names) {
+int MemoryFileSystem::ListNames(const NameFilter& keep, std::vector<std::string>& names) {
   log_.push_back("list");
   names.clear();
   for (const auto& item : names_) {
-    names.push_back(item.first);
+    if (keep(item.first)) {
+      names.push_back(item.first);
+    }
   }
   return 0;
 }
@@ -294,6 +334,9 @@ int MemoryFileSystem::ListNames(std::vector<std::string>& names) {
 int MemoryFileSystem::LockDirectory(LockKind kind, Handle& handle) {
   const bool exclusive = kind == LockKind::Exclusive;
   log_.push_back(exclusive ? "lock exclusive" : "lock shared");
+  if (lockRefusal_ != 0) {
+    return lockRefusal_;
+  }
   // Another lock in the way would wait for ever: this process holds it.
   for (const auto& [held, file] : open_) {
     if (file.file == 0 && (exclusive || file.lock == LockKind::Exclusive)) {

@@ -9,6 +9,7 @@
 // first few may have reached the disk as well.
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -23,18 +24,36 @@ class MemoryFileSystem final : public FileSystem {
  public:
   // Files are made as by the owner under a umask of 022.
   static constexpr unsigned kCreatedMode = 0644;
+  // The user who runs the game, unless a test says otherwise.
+  static constexpr unsigned kPlayer = 1000;
+
+  enum class Kind : std::uint8_t { File, Directory, Fifo };
 
   struct Entry {
     std::string bytes;
     unsigned mode = kCreatedMode;
-    bool directory = false;
+    Kind kind = Kind::File;
+    unsigned owner = kPlayer;
     bool operator==(const Entry&) const = default;
     friend void PrintTo(const Entry& entry, std::ostream* out);
   };
 
-  // A file or a directory that has stood on the disk for long, synced.
+  // A file, a directory or a FIFO that has stood on the disk for long, synced.
   void Put(const std::string& name, std::string bytes, unsigned mode = kCreatedMode);
   void PutDirectory(const std::string& name);
+  void PutFifo(const std::string& name);
+  // Gives what stands under the name to another user.
+  void GiveTo(const std::string& name, unsigned owner);
+
+  // The user who makes the calls from now on, and owns what they create.
+  void RunAs(unsigned user) { user_ = user; }
+  // The directory gets the sticky bit: only a name's owner (or root, user 0)
+  // may rename over it or remove it.
+  void MakeSticky() { sticky_ = true; }
+  // Every lock from now on fails with error, as in a directory that cannot
+  // be locked (ENOLCK) or one whose lock another process holds (EWOULDBLOCK).
+  void RefuseLocks(int error) { lockRefusal_ = error; }
+
   // Every name with what stands under it, as the process sees them now.
   std::map<std::string, Entry> entries() const;
   // The bytes of a file; nothing when there is no such file.
@@ -71,7 +90,7 @@ class MemoryFileSystem final : public FileSystem {
   int Rename(const std::string& from, const std::string& to) override;
   int Remove(const std::string& name) override;
   int SyncDirectory() override;
-  int ListNames(std::vector<std::string>& names) override;
+  int ListNames(const NameFilter& keep, std::vector<std::string>& names) override;
   int LockDirectory(LockKind kind, Handle& handle) override;
   int Unlock(Handle handle) override;
 
@@ -100,8 +119,10 @@ class MemoryFileSystem final : public FileSystem {
 
   OpenFile* Find(Handle handle);
   // The file of that name, or nothing with the errno of opening it: no such
-  // file, or a directory.
+  // file, a directory, or something else that is no regular file.
   File* ExistingFile(const std::string& name, int& error);
+  // This user may rename over the name or remove it, as the sticky bit says.
+  bool MayReplace(const std::string& name) const;
   FileId NewFile(const Entry& entry);
   Handle NewHandle(OpenFile file);
   // This file system with nothing open, the disk holding the names given
@@ -118,6 +139,9 @@ class MemoryFileSystem final : public FileSystem {
   Handle nextHandle_ = 3;
   FileId nextFile_ = 1;
   int nextTemporary_ = 1;
+  unsigned user_ = kPlayer;
+  bool sticky_ = false;
+  int lockRefusal_ = 0;
 };
 
 }  // namespace kocka::testing

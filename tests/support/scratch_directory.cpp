@@ -38,7 +38,11 @@ std::set<std::string> ScratchDirectory::Names() const {
 DirectoryContents ScratchDirectory::Contents() const {
   DirectoryContents contents;
   for (const std::string& name : Names()) {
-    contents[name] = fs::is_directory(PathOf(name)) ? "<directory>" : Bytes(name);
+    // Never opened unless it is a file: a FIFO's open would wait for a writer.
+    const fs::file_status status = fs::status(PathOf(name));
+    contents[name] = fs::is_directory(status)       ? "<directory>"
+                     : !fs::is_regular_file(status) ? "<not a file>"
+                                                    : Bytes(name);
   }
   return contents;
 }

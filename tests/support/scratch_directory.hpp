@@ -10,7 +10,8 @@
 
 namespace kocka::testing {
 
-// Each name in a directory with its file's bytes; a directory shows as "<directory>".
+// Each name in a directory with its file's bytes; a directory shows as
+// "<directory>", anything else that is no regular file as "<not a file>".
 using DirectoryContents = std::map<std::string, std::string>;
 
 class ScratchDirectory {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <functional>
+#include <map>
 #include <optional>
 #include <regex>
 #include <set>
@@ -21,16 +22,26 @@
 #include "support/failing_file_system.hpp"
 #include "support/memory_file_system.hpp"
 #include "support/program_exit_capture.hpp"
+#include "support/recorded_calls.hpp"
 #include "support/saved_position.hpp"
 
 namespace kocka {
 namespace {
 
+using testing::CallOf;
 using testing::ExitOf;
+using testing::FailAt;
 using testing::FailingFileSystem;
 using testing::FileCall;
+using testing::FileOperation;
+using testing::GoesThrough;
+using testing::LoadOf;
 using testing::MemoryFileSystem;
 using testing::PutTwoByTwoSet;
+using testing::RecordCalls;
+using testing::RecordedCall;
+using testing::Recording;
+using testing::SaveOf;
 
 TEST(FileErrorStop, ReportsNumberAndLocationAndExitsWithTheNumber) {
   struct Case {
@@ -53,9 +64,9 @@ TEST(FileErrorStop, ReportsNumberAndLocationAndExitsWithTheNumber) {
   }
 }
 
-// Every set file of a 2x2 cube holds the value 1 on each line, so that reads
-// of at most three bytes take exactly one line each.
-// The set, read three bytes at a time, so that a load makes many reads.
+// The 2x2 set, whose every value fits in one line of three bytes ("1\r\n"
+// to "4\r\n"), read three bytes at a time: each value of a load is a read
+// of its own.
 void PutSetReadInParts(MemoryFileSystem& files) {
   PutTwoByTwoSet(files);
   files.ReadAtMost(3);
@@ -65,127 +76,117 @@ void PutSetReadInParts(MemoryFileSystem& files) {
 // marker and seven new files wait for the next save to finish them.
 void PutSetAfterTheCommitPoint(MemoryFileSystem& files) {
   PutSetReadInParts(files);
+  MemoryFileSystem clean = files;
+  const RecordedCall sync = CallOf(RecordCalls(clean, SaveOf(CubeState(2))), "sync directory");
   FailingFileSystem failing(files);
-  failing.Fail(FileCall::SyncDirectory, 1, EIO);
+  FailAt(failing, sync, EIO);
   ExitOf([&] { WritePositionFiles(failing, CubeState(2)); });
 }
 
-struct Failure {
-  FileCall call;
-  int nth;
-  int error;
-};
+// That, in a directory with the sticky bit, the marker another user's.
+void PutOthersMarkerAfterTheCommitPoint(MemoryFileSystem& files) {
+  PutSetAfterTheCommitPoint(files);
+  files.MakeSticky();
+  files.GiveTo(".kocka2.set", 2000);
+}
 
-using Operation = std::function<void(FileSystem&, CubeState&)>;
 using Directory = std::function<void(MemoryFileSystem&)>;
+using Plan = std::function<void(FailingFileSystem&)>;
 
-// Makes the steps fail, runs the operation on the directory and gives the
-// report it stopped with.
-std::string ReportOf(const Directory& directory, const std::vector<Failure>& failures,
-                     const Operation& operation) {
+// The report that the operation stops with on the directory when the plan
+// fails what it fails and the call fails with EIO.
+std::string ReportOf(const Directory& directory, const Plan& plan, const FileOperation& operation,
+                     const RecordedCall& call) {
   MemoryFileSystem memory;
   directory(memory);
   FailingFileSystem files(memory);
-  for (const Failure& failure : failures) {
-    files.Fail(failure.call, failure.nth, failure.error);
+  if (plan) {
+    plan(files);
   }
-  CubeState cube(2);
-  if (const std::optional<ProgramExit> exit = ExitOf([&] { operation(files, cube); })) {
+  files.Fail(call.kind, call.nth, EIO);
+  if (const std::optional<ProgramExit> exit = ExitOf([&] { operation(files); })) {
     return exit->report;
   }
-  ADD_FAILURE() << "no step failed for call " << static_cast<int>(failures.back().call)
-                << " number " << failures.back().nth;
+  ADD_FAILURE() << "no step failed for \"" << call.step << "\"";
   return {};
 }
 
 TEST(FileErrorStop, EveryStepOfALoadOrASaveHasItsOwnLocation) {
-  struct Steps {
-    FileCall call;
-    int last;  // how often the operation makes that call
-    int first = 1;
-  };
-  const Operation load = [](FileSystem& files, CubeState& cube) { ReadPositionFiles(files, cube); };
-  const Operation save = [](FileSystem& files, CubeState& cube) {
-    WritePositionFiles(files, cube);
-  };
+  // A way through a load or a save, and the part of its calls that no
+  // other way makes: from the first call of one step (empty: from the
+  // start) to the first of another (empty: to the end), the first call of
+  // each step where the way repeats a step on one file.
   struct Way {
     std::string_view what;
     Directory directory;
-    Operation run;
-    std::vector<Failure> before;  // what fails first, to take the operation this way
-    std::vector<Steps> steps;
+    FileOperation run;
+    Plan plan;  // what fails first, to take the operation this way
+    std::string_view from;
+    std::string_view to;
+    bool firstOfEachStep;
   };
-  // A 2x2 save creates, writes, syncs and closes seven new files and its
-  // marker, renames the marker into place and the new files over their
-  // names, syncs the directory after each and removes the marker. The next
-  // one over a marker reads it, finishes its seven renames, syncs the
-  // directory and removes it, before it does the same.
+  const auto refuseNewFiles = [](FailingFileSystem& files) {
+    files.Fail(FileCall::CreateTemporary, 1, EACCES);
+  };
   const std::array ways{
-      Way{"a load",
-          PutSetReadInParts,
-          load,
-          {},
-          {{FileCall::OpenForReading, 7}, {FileCall::Read, 25}, {FileCall::Close, 7}}},
+      Way{"a load", PutSetReadInParts, LoadOf(2), {}, {}, {}, false},
       Way{"a load through a marker",
           PutSetAfterTheCommitPoint,
-          load,
+          LoadOf(2),
           {},
-          {{FileCall::Examine, 1},
-           {FileCall::OpenForReading, 1},
-           {FileCall::Read, 1},
-           {FileCall::Close, 1}}},
-      Way{"a save",
-          PutSetReadInParts,
-          save,
+          "open .kocka2.set",
+          "open <new ps2.txt>",
+          true},
+      Way{"a load past another user's marker",
+          PutOthersMarkerAfterTheCommitPoint,
+          LoadOf(2),
           {},
-          {{FileCall::Examine, 7},
-           {FileCall::CreateTemporary, 8},
-           {FileCall::SetMode, 7},
-           {FileCall::Write, 26},
-           {FileCall::Sync, 8},
-           {FileCall::Close, 8},
-           {FileCall::Rename, 8},
-           {FileCall::SyncDirectory, 2},
-           {FileCall::Remove, 1}}},
+          "examine ps2.txt",
+          "open ps2.txt",
+          true},
+      Way{"a save", PutSetReadInParts, SaveOf(CubeState(2)), {}, {}, {}, false},
       Way{"a save that finishes an earlier one",
           PutSetAfterTheCommitPoint,
-          save,
+          SaveOf(CubeState(2)),
           {},
-          {{FileCall::Examine, 8, 8},
-           {FileCall::OpenForReading, 1},
-           {FileCall::Read, 1},
-           {FileCall::Close, 1},
-           {FileCall::Rename, 7},
-           {FileCall::SyncDirectory, 1},
-           {FileCall::Remove, 1}}},
+          "open .kocka2.set",
+          "list",
+          true},
       Way{"a rewrite in place",
           PutSetReadInParts,
-          save,
-          {{FileCall::CreateTemporary, 1, EACCES}},
-          {{FileCall::OpenForRewriting, 7},
-           {FileCall::Write, 25},
-           {FileCall::Sync, 7},
-           {FileCall::Close, 7}}},
+          SaveOf(CubeState(2)),
+          refuseNewFiles,
+          "rewrite ps2.txt",
+          {},
+          false},
   };
   const std::regex form("Runtime error [0-9]{3} at ([0-9A-F]{4}:[0-9A-F]{4})!\r\n");
-  std::set<std::string> locations;
-  int failures = 0;
+  std::map<std::string, std::string> locations;  // each with the step that has it
   for (const Way& way : ways) {
     SCOPED_TRACE(way.what);
-    for (const Steps& steps : way.steps) {
-      for (int nth = steps.first; nth <= steps.last; ++nth) {
-        std::vector<Failure> plan = way.before;
-        plan.push_back({steps.call, nth, EIO});
-        const std::string report = ReportOf(way.directory, plan, way.run);
-        std::smatch match;
-        ASSERT_TRUE(std::regex_match(report, match, form)) << report;
-        EXPECT_TRUE(locations.insert(match[1]).second)
-            << match[1] << " again, for call " << static_cast<int>(steps.call) << " number " << nth;
-        ++failures;
+    MemoryFileSystem clean;
+    way.directory(clean);
+    const Recording calls = RecordCalls(clean, way.run, way.plan);
+    bool within = way.from.empty();
+    std::set<std::string> steps;
+    for (const RecordedCall& call : calls) {
+      within = within || call.step == way.from;
+      if (!way.to.empty() && call.step == way.to) {
+        break;
       }
+      if (!within || GoesThrough(call.kind) || call.step == "(failed)" ||
+          (way.firstOfEachStep && !steps.insert(call.step).second)) {
+        continue;
+      }
+      const std::string report = ReportOf(way.directory, way.plan, way.run, call);
+      std::smatch match;
+      ASSERT_TRUE(std::regex_match(report, match, form)) << report;
+      const std::string step = std::string(way.what) + ": \"" + call.step + "\", call " +
+                               std::to_string(call.nth) + " of its kind";
+      const auto [taken, fresh] = locations.emplace(match[1], step);
+      EXPECT_TRUE(fresh) << match[1] << " for " << step << " and for " << taken->second;
     }
   }
-  EXPECT_EQ(locations.size(), static_cast<std::size_t>(failures));
 }
 
 }  // namespace

@@ -12,32 +12,34 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "save/hidden_names.hpp"
 #include "save/position_files.hpp"
 #include "support/case_name.hpp"
 #include "support/expected_files.hpp"
 #include "support/failing_file_system.hpp"
 #include "support/home_cube.hpp"
 #include "support/memory_file_system.hpp"
-#include "support/program_exit_capture.hpp"
+#include "support/recorded_calls.hpp"
 #include "support/saved_position.hpp"
 
 namespace kocka {
 namespace {
 
-using testing::ExitStatusOf;
+using testing::CallOf;
+using testing::FailAt;
 using testing::FailingFileSystem;
-using testing::FileCall;
 using testing::HomeCube;
 using testing::Load;
 using testing::Loaded;
 using testing::MemoryFileSystem;
+using testing::RecordCalls;
+using testing::Recording;
 using testing::SamePosition;
-
-int Save(FileSystem& files, const CubeState& cube) {
-  return ExitStatusOf([&] { WritePositionFiles(files, cube); });
-}
+using testing::Save;
+using testing::SaveOf;
 
 // The 2x2 set beside the 3x3 one, which no 3x3 save may touch.
 void PutOtherSize(MemoryFileSystem& files) {
@@ -52,31 +54,51 @@ struct Start {
   std::string name;
   std::function<void(MemoryFileSystem&)> put;
   std::optional<CubeState> old;
+  bool locked = true;  // false: the directory cannot be locked at all
 
   friend void PrintTo(const Start& start, std::ostream* out) { *out << start.name; }
 };
 
+// Each start twice: with the lock, and where every lock fails.
 std::vector<Start> Starts() {
-  return {
+  std::vector<Start> starts{
       {"FirstSave", [](MemoryFileSystem&) {}, std::nullopt},
       {"OverAnOldSet", [](MemoryFileSystem& files) { ASSERT_EQ(Save(files, HomeCube(3, 40)), 0); },
        HomeCube(3, 40)},
       {"OverASaveCutShortAfterItsCommitPoint",
        [](MemoryFileSystem& files) {
          ASSERT_EQ(Save(files, HomeCube(3, 40)), 0);
+         MemoryFileSystem clean = files;
+         const Recording calls = RecordCalls(clean, SaveOf(HomeCube(3, 41)));
          FailingFileSystem failing(files);
-         failing.Fail(FileCall::Rename, 4, EIO);  // the third new file stays hidden
+         // The third new file stays hidden.
+         FailAt(failing, CallOf(calls, "rename <new z3.txt> z3.txt"), EIO);
          ASSERT_EQ(Save(failing, HomeCube(3, 41)), 101);
        },
        HomeCube(3, 41)},
       {"OverTheLeftoversOfASaveCutShortBeforeIt",
        [](MemoryFileSystem& files) {
          ASSERT_EQ(Save(files, HomeCube(3, 40)), 0);
-         files.Put(".ps3.txt.k2j4m9xa", "9\r\n");
-         files.Put(".kocka3.set.0a1b2c3d", "");
+         files.Put(".ps3.txt.kocka-new.k2j4m9xa", "9\r\n");
+         files.Put(".kocka3.set.kocka-new.0a1b2c3d", "");
        },
        HomeCube(3, 40)},
   };
+  const std::size_t locked = starts.size();
+  for (std::size_t i = 0; i < locked; ++i) {
+    Start without = starts[i];
+    without.name += "WithoutALock";
+    without.locked = false;
+    starts.push_back(without);
+  }
+  return starts;
+}
+
+// The hidden files of a 3x3 save cut short: new files and a new marker.
+bool IsLeftover(const std::string& name) {
+  const std::optional<std::string_view> made_for = MadeFor(name);
+  return made_for && (*made_for == "kocka3.set" ||
+                      expected::PositionFileSet(3).contains(std::string(*made_for)));
 }
 
 const CubeState kNew = HomeCube(3, 5);
@@ -136,6 +158,9 @@ TEST_P(SaveCutShort, NextLoadSeesAWholeSetAndTheNextSaveClearsAwayTheRest) {
   MemoryFileSystem before;
   PutOtherSize(before);
   start.put(before);
+  if (!start.locked) {
+    before.RefuseLocks(ENOLCK);
+  }
   const auto otherSize = [](const MemoryFileSystem& files) {
     auto entries = files.entries();
     std::erase_if(entries, [](const auto& item) { return !item.first.ends_with("2.txt"); });
@@ -188,7 +213,10 @@ TEST_P(SaveCutShort, NextLoadSeesAWholeSetAndTheNextSaveClearsAwayTheRest) {
     names.merge(expected::PositionFileSet(2));
     std::set<std::string> left;
     for (const auto& item : disk.entries()) {
-      left.insert(item.first);
+      // Without the lock, what a save cut short left stays.
+      if (start.locked || !IsLeftover(item.first)) {
+        left.insert(item.first);
+      }
     }
     EXPECT_EQ(left, names);
     EXPECT_EQ(otherSize(disk), otherSize(before));

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <map>
@@ -18,29 +20,34 @@
 #include "program_exit.hpp"
 #include "save/file_system.hpp"
 #include "save/position_files.hpp"
+#include "support/as_bytes.hpp"
 #include "support/child_process.hpp"
 #include "support/expected_files.hpp"
 #include "support/failing_file_system.hpp"
 #include "support/home_cube.hpp"
 #include "support/open_descriptors.hpp"
-#include "support/program_exit_capture.hpp"
+#include "support/recorded_calls.hpp"
 #include "support/saved_position.hpp"
 #include "support/scratch_directory.hpp"
 
 namespace kocka {
 namespace {
 
+using testing::AsBytes;
 using testing::ChildEnd;
 using testing::CurrentDirectoryScope;
-using testing::ExitStatusOf;
 using testing::FailingFileSystem;
 using testing::FileCall;
 using testing::HomeCube;
+using testing::LoadInto;
 using testing::LoadsAs;
 using testing::OpenDescriptors;
+using testing::RecordCallKinds;
+using testing::Recording;
 using testing::RefusableUser;
 using testing::RunInChildrenAtOnce;
 using testing::SamePosition;
+using testing::Save;
 using testing::SaveExit;
 using testing::ScratchDirectory;
 using Contents = testing::DirectoryContents;
@@ -48,20 +55,12 @@ using Contents = testing::DirectoryContents;
 // Far more than a save takes, however busy the machine.
 constexpr unsigned kTimeLimit = 20;
 
-int Save(FileSystem& files, const CubeState& cube) {
-  return ExitStatusOf([&] { WritePositionFiles(files, cube); });
-}
-int Load(FileSystem& files, CubeState& cube) {
-  return ExitStatusOf([&] { ReadPositionFiles(files, cube); });
-}
-
 class PositionFilesOnDisk : public ::testing::Test {
  protected:
   // Saves the old set, with permission bits of its own, and gives what the
   // directory then holds.
   Contents PutOldSet() {
-    EXPECT_EQ(Save(files_, HomeCube(2, 8)), 0);
-    EXPECT_EQ(chmod("p2.txt", 0600), 0);
+    testing::PutOldSet(files_, 2);
     return directory_.Contents();
   }
 
@@ -79,7 +78,7 @@ TEST_F(PositionFilesOnDisk, SavedSetLoadsBackAndLeavesNothingElse) {
   EXPECT_EQ(directory_.Bytes("t2.txt"), "17\r\n");
 
   CubeState loaded(2);
-  ASSERT_EQ(Load(files_, loaded), 0);
+  ASSERT_EQ(LoadInto(files_, loaded), 0);
   EXPECT_EQ(loaded.faces, saved.faces);
   EXPECT_EQ(loaded.moveCount, 17);
 }
@@ -103,50 +102,29 @@ TEST_F(PositionFilesOnDisk, NewFilesFollowTheUmaskAndOldFilesKeepTheirBits) {
 
 TEST_F(PositionFilesOnDisk, FailedStepLeavesTheOldSetByteForByteOrTheNewOne) {
   const Contents old = PutOldSet();
-  struct Case {
-    FileCall call;
-    int nth;
-    bool newSet;  // after the commit point
-  };
-  // A 2x2 save over an old set: 7 checks and a look for a marker, 7 new
-  // files (25 writes) and the marker, each created, synced and closed; rename
-  // 1 puts the marker in place (the commit point), directory sync 1 makes it
-  // hold, renames 2 to 8 move the new files in, directory sync 2 and the
-  // marker's removal end it.
-  std::vector<Case> cases{{FileCall::Examine, 7, false},
-                          {FileCall::Examine, 8, false},
-                          {FileCall::CreateTemporary, 1, false},
-                          {FileCall::CreateTemporary, 8, false},
-                          {FileCall::SetMode, 4, false},
-                          {FileCall::Write, 1, false},
-                          {FileCall::Write, 25, false},
-                          {FileCall::Write, 26, false},
-                          {FileCall::Sync, 7, false},
-                          {FileCall::Sync, 8, false},
-                          {FileCall::Close, 2, false},
-                          {FileCall::Close, 8, false},
-                          {FileCall::Rename, 1, false},
-                          {FileCall::SyncDirectory, 1, true},
-                          {FileCall::SyncDirectory, 2, true},
-                          {FileCall::Remove, 1, true}};
-  for (int nth = 2; nth <= 8; ++nth) {
-    cases.push_back({FileCall::Rename, nth, true});  // every move of a new file
-  }
-  for (const Case& test : cases) {
-    SCOPED_TRACE("call " + std::to_string(static_cast<int>(test.call)) + " number " +
-                 std::to_string(test.nth));
+  // Every call of a save that goes through, in turn.
+  const Recording calls = RecordCallKinds(files_, testing::SaveOf(HomeCube(2, 9)));
+  for (const testing::RecordedCall& call : calls) {
+    SCOPED_TRACE("call " + std::to_string(call.nth) + " of kind " +
+                 std::to_string(static_cast<int>(call.kind)));
     for (const std::string& name : directory_.Names()) {
       directory_.Remove(name);
     }
     directory_.Put(old);
     ASSERT_EQ(chmod("p2.txt", 0600), 0);
+    ASSERT_EQ(chmod("t2.txt", 0664), 0);
     FailingFileSystem failing(files_);
-    failing.Fail(test.call, test.nth, EIO);
-    EXPECT_NE(Save(failing, HomeCube(2, 9)), 0);
-    if (!test.newSet) {
-      EXPECT_EQ(directory_.Contents(), old);
-      EXPECT_EQ(directory_.Mode("p2.txt"), 0600u);
-      continue;
+    failing.Fail(call.kind, call.nth, EIO);
+    const std::optional<ProgramExit> exit = SaveExit(failing, HomeCube(2, 9));
+    if (testing::GoesThrough(call.kind)) {
+      EXPECT_FALSE(exit) << exit->report;
+    } else {
+      ASSERT_TRUE(exit) << "the save went through";
+      if (exit->report.at(exit->report.find(" at ") + 4) == '2') {
+        EXPECT_EQ(directory_.Contents(), old) << exit->report;
+        EXPECT_EQ(directory_.Mode("p2.txt"), 0600u);
+        continue;
+      }
     }
     EXPECT_TRUE(LoadsAs(files_, HomeCube(2, 9)));
     // The next save finishes what this one left and clears it away.
@@ -181,8 +159,7 @@ TEST_F(PositionFilesOnDisk, HiddenFilesOfAnEarlierSaveAreNeverReadAndGoWithTheNe
     std::string stale;
     ASSERT_EQ(earlier.CreateTemporary(name, stale, handle), 0);
     std::size_t count = 0;
-    ASSERT_EQ(earlier.Write(handle, {reinterpret_cast<const unsigned char*>("55\r\n"), 4}, count),
-              0);
+    ASSERT_EQ(earlier.Write(handle, AsBytes("55\r\n"), count), 0);
     ASSERT_EQ(earlier.Close(handle), 0);
   }
   Contents otherSize;
@@ -192,7 +169,7 @@ TEST_F(PositionFilesOnDisk, HiddenFilesOfAnEarlierSaveAreNeverReadAndGoWithTheNe
     }
   }
   ASSERT_EQ(directory_.Names().size(), 12u);
-  EXPECT_TRUE(LoadsAs(files_, HomeCube(2, 8)));
+  EXPECT_TRUE(LoadsAs(files_, HomeCube(2, testing::kOldSetCount)));
 
   PosixFileSystem later(11);
   ASSERT_EQ(Save(later, HomeCube(2, 9)), 0);
@@ -272,7 +249,7 @@ TEST_F(PositionFilesOnDisk, DirectoryInTheWayStopsTheSaveAndTheLoad) {
   EXPECT_EQ(Save(files_, HomeCube(2, 4)), 5);
   EXPECT_EQ(directory_.Contents(), before);
   CubeState loaded(2);
-  EXPECT_EQ(Load(files_, loaded), 5);
+  EXPECT_EQ(LoadInto(files_, loaded), 5);
 }
 
 TEST_F(PositionFilesOnDisk, FailedLoadClosesEveryFileItOpened) {
@@ -280,21 +257,21 @@ TEST_F(PositionFilesOnDisk, FailedLoadClosesEveryFileItOpened) {
   const std::size_t before = OpenDescriptors();
   CubeState loaded(2);
   directory_.Put("z2.txt", "1\r\nabc\r\n");
-  EXPECT_EQ(Load(files_, loaded), 106);
+  EXPECT_EQ(LoadInto(files_, loaded), 106);
   EXPECT_EQ(OpenDescriptors(), before);
   directory_.Put("z2.txt", "1\r\n");
   directory_.Put("t2.txt", "$\r\n");
-  EXPECT_EQ(Load(files_, loaded), 106);
+  EXPECT_EQ(LoadInto(files_, loaded), 106);
   EXPECT_EQ(OpenDescriptors(), before);
   ASSERT_EQ(unlink("t2.txt"), 0);
   ASSERT_EQ(mkdir("t2.txt", 0755), 0);
-  EXPECT_EQ(Load(files_, loaded), 5);
+  EXPECT_EQ(LoadInto(files_, loaded), 5);
   EXPECT_EQ(OpenDescriptors(), before);
 }
 
 TEST_F(PositionFilesOnDisk, MissingSetStopsTheLoad) {
   CubeState loaded(3);
-  EXPECT_EQ(Load(files_, loaded), 2);
+  EXPECT_EQ(LoadInto(files_, loaded), 2);
 }
 
 // Saves as a user whom permission bits refuse, into a directory that is
@@ -351,7 +328,7 @@ TEST_F(PositionFilesRefused, DirectoryThatRefusesNewFilesHasTheSetRewrittenInPla
   EXPECT_EQ(directory_.Bytes("t2.txt"), "9\r\n");
   EXPECT_EQ(directory_.Mode("p2.txt"), 0600u);
   CubeState loaded(2);
-  ASSERT_EQ(Load(files_, loaded), 0);
+  ASSERT_EQ(LoadInto(files_, loaded), 0);
   EXPECT_EQ(loaded.faces, HomeCube(2, 9).faces);
 }
 

@@ -13,26 +13,35 @@
 #include <vector>
 
 #include "program_exit.hpp"
+#include "save/hidden_names.hpp"
 #include "save/position_files.hpp"
 #include "support/expected_files.hpp"
 #include "support/failing_file_system.hpp"
 #include "support/home_cube.hpp"
 #include "support/memory_file_system.hpp"
 #include "support/program_exit_capture.hpp"
+#include "support/recorded_calls.hpp"
 #include "support/saved_position.hpp"
 
 namespace kocka {
 namespace {
 
 using namespace std::string_view_literals;
+using testing::CallOf;
 using testing::ExitOf;
-using testing::ExitStatusOf;
+using testing::FailAt;
 using testing::FailingFileSystem;
 using testing::FileCall;
 using testing::HomeCube;
+using testing::kOldSetCount;
+using testing::LoadInto;
+using testing::LoadOf;
 using testing::LoadsAs;
 using testing::MemoryFileSystem;
+using testing::PutSaveCutShortAfterTheCommitPoint;
 using testing::PutTwoByTwoSet;
+using testing::RecordCalls;
+using testing::RecordedCall;
 
 using Cells = std::array<ColourCode, 9>;
 
@@ -69,11 +78,6 @@ Cells Uniform(ColourCode code) {
   Cells cells{};
   cells.fill(code);
   return cells;
-}
-
-// Loads the set and gives the error number it stopped with, or 0.
-int Load(FileSystem& files, CubeState& cube) {
-  return ExitStatusOf([&] { ReadPositionFiles(files, cube); });
 }
 
 struct ReadCase {
@@ -125,6 +129,7 @@ TEST(ReadPositionFiles, ReadsEveryValueByTheReadingRules) {
       {"two signs", "1\r\n+-1\r\n", "17\r\n", {1}, 0, 106},
       {"a comma behind a number", "1\r\n12,\r\n", "17\r\n", {1}, 0, 106},
       {"a byte above 127 behind a number", "1\r\n5\xE9\r\n", "17\r\n", {1}, 0, 106},
+      {"DEL before a number", "1\r\n\x7F" "5\r\n", "17\r\n", {1}, 0, 106},
       {"a decimal above 32 bits", "1\r\n2147483648\r\n", "17\r\n", {1}, 0, 106},
       {"a decimal below 32 bits", "1\r\n-2147483649\r\n", "17\r\n", {1}, 0, 106},
       {"hexadecimal over 32 bits", "1\r\n$100000000\r\n", "17\r\n", {1}, 0, 106},
@@ -140,7 +145,7 @@ TEST(ReadPositionFiles, ReadsEveryValueByTheReadingRules) {
       PutThreeByThreeSet(files, test.front, test.count);
       CubeState cube(3);
 
-      EXPECT_EQ(Load(files, cube), test.error);
+      EXPECT_EQ(LoadInto(files, cube), test.error);
       EXPECT_EQ(files.openHandles(), 0u);
       EXPECT_EQ(FaceCells(cube.face(FaceId::Front)), test.cells);
       EXPECT_EQ(cube.moveCount, test.moveCount);
@@ -219,7 +224,7 @@ TEST(ReadPositionFiles, MissingMoveCountFileStopsAfterTheSixFaces) {
   CubeState cube(3);
   cube.moveCount = 99;
 
-  EXPECT_EQ(Load(files, cube), 2);
+  EXPECT_EQ(LoadInto(files, cube), 2);
   EXPECT_EQ(FaceCells(cube.face(FaceId::Front)), (Cells{1}));
   for (std::size_t i = 0; i < kOtherFaces.size(); ++i) {
     EXPECT_EQ(FaceCells(cube.face(kOtherFaces[i])), Uniform(OtherFaceValue(i)));
@@ -233,7 +238,7 @@ TEST(ReadPositionFiles, BadMoveCountStopsWithTheFacesRead) {
   PutThreeByThreeSet(files, "4\r\n", "17x\r\n");
   CubeState cube(3);
 
-  EXPECT_EQ(Load(files, cube), 106);
+  EXPECT_EQ(LoadInto(files, cube), 106);
   EXPECT_EQ(FaceCells(cube.face(FaceId::Front)), (Cells{4}));
   EXPECT_EQ(FaceCells(cube.face(FaceId::Bottom)), Uniform(OtherFaceValue(4)));
   EXPECT_EQ(files.openHandles(), 0u);  // the count file is closed again
@@ -262,102 +267,179 @@ TEST(ReadPositionFiles, FailedStepsStopWithTheirErrorNumbers) {
     FailingFileSystem files(memory);
     files.Fail(test.call, test.nth, test.error);
     CubeState cube(2);
-    EXPECT_EQ(Load(files, cube), test.number);
+    EXPECT_EQ(LoadInto(files, cube), test.number);
     EXPECT_EQ(memory.openHandles(), 0u);
   }
 }
 
-TEST(ReadPositionFiles, DirectoryInPlaceOfAFileIsRefused) {
-  MemoryFileSystem files;
-  PutTwoByTwoSet(files);
-  files.Remove("z2.txt");
-  files.PutDirectory("z2.txt");
-  CubeState cube(2);
-  EXPECT_EQ(Load(files, cube), 5);
-}
-
-TEST(ReadPositionFiles, ReportsTheLocationOfEachStep) {
+TEST(ReadPositionFiles, ReportsTheLocationOfEachValue) {
   struct Case {
     std::string_view what;
-    std::string_view file;  // holds these bytes instead; empty: as it was
+    std::string_view file;  // holds these bytes instead
     std::string_view bytes;
-    FileCall call;  // fails with EIO; Examine: nothing fails
-    int nth;
     std::string_view report;
   };
   constexpr std::array cases{
-      Case{"a value that is not a number in the first file", "ps2.txt", "x\r\n", FileCall::Examine,
-           0, "Runtime error 106 at 1001:0020!\r\n"},
-      Case{"its third value", "ps2.txt", "1\r\n2\r\nx\r\n", FileCall::Examine, 0,
-           "Runtime error 106 at 1001:0022!\r\n"},
+      Case{"a value that is not a number in the first file", "ps2.txt", "x\r\n",
+           "Runtime error 106 at 1001:0020!\r\n"},
+      Case{"its third value", "ps2.txt", "1\r\n2\r\nx\r\n", "Runtime error 106 at 1001:0022!\r\n"},
       Case{"the fourth value of the bottom face", "d2.txt", "1\r\n2\r\n3\r\nx\r\n",
-           FileCall::Examine, 0, "Runtime error 106 at 1006:0023!\r\n"},
-      Case{"a count that is not a number", "t2.txt", "x\r\n", FileCall::Examine, 0,
+           "Runtime error 106 at 1006:0023!\r\n"},
+      Case{"a count that is not a number", "t2.txt", "x\r\n",
            "Runtime error 106 at 1007:0020!\r\n"},
-      Case{"opening the first file",
-           {},
-           {},
-           FileCall::OpenForReading,
-           1,
-           "Runtime error 100 at 1001:0010!\r\n"},
-      Case{"opening the count file",
-           {},
-           {},
-           FileCall::OpenForReading,
-           7,
-           "Runtime error 100 at 1007:0010!\r\n"},
-      Case{"reading the first file",
-           {},
-           {},
-           FileCall::Read,
-           1,
-           "Runtime error 100 at 1001:0020!\r\n"},
-      Case{"closing the third file",
-           {},
-           {},
-           FileCall::Close,
-           3,
-           "Runtime error 101 at 1003:0030!\r\n"},
-      Case{"looking for a marker",
-           {},
-           {},
-           FileCall::Examine,
-           1,
-           "Runtime error 100 at 1009:0040!\r\n"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
     MemoryFileSystem memory;
     PutTwoByTwoSet(memory);
-    if (!test.file.empty()) {
-      memory.Put(std::string(test.file), std::string(test.bytes));
-    }
-    FailingFileSystem files(memory);
-    if (test.nth > 0) {
-      files.Fail(test.call, test.nth, EIO);
-    }
+    memory.Put(std::string(test.file), std::string(test.bytes));
     CubeState cube(2);
-    const std::optional<ProgramExit> exit = ExitOf([&] { ReadPositionFiles(files, cube); });
+    const std::optional<ProgramExit> exit = ExitOf([&] { ReadPositionFiles(memory, cube); });
     ASSERT_TRUE(exit) << "the load went through";
     EXPECT_EQ(exit->report, test.report);
   }
 }
 
-// The old 3x3 set, and over it a save that stopped after its commit point,
-// before the move of file `moved` (1 to 7; 8: all moved). Gives the
-// position that save wrote.
-CubeState PutSaveCutShortAfterTheCommitPoint(MemoryFileSystem& memory, int moved) {
-  const CubeState cut = HomeCube(3, 5);
-  EXPECT_EQ(ExitStatusOf([&] { WritePositionFiles(memory, HomeCube(3, 40)); }), 0);
-  FailingFileSystem files(memory);
-  if (moved > 7) {
-    files.Fail(FileCall::SyncDirectory, 2, EIO);
-  } else {
-    files.Fail(FileCall::Rename, 1 + moved, EIO);
+TEST(ReadPositionFiles, ReportsTheLocationOfEachStep) {
+  // Where the load starts: a plain 2x2 set, the 3x3 set of a save cut short
+  // after its commit point, or that with its marker another user's in a
+  // directory with the sticky bit.
+  enum class Start : std::uint8_t { Set, CutShort, OthersMarker };
+  struct Case {
+    std::string_view what;
+    Start start;
+    std::string_view step;  // the call that fails with EIO, named by its step
+    int occurrence;
+    std::string_view report;
+  };
+  constexpr std::array cases{
+      Case{"locking the directory", Start::Set, "lock shared", 1,
+           "Runtime error 100 at 1008:0050!\r\n"},
+      Case{"looking for a marker", Start::Set, "examine .kocka2.set", 1,
+           "Runtime error 100 at 1009:0040!\r\n"},
+      Case{"opening the first file", Start::Set, "open ps2.txt", 1,
+           "Runtime error 100 at 1001:0010!\r\n"},
+      Case{"opening the count file", Start::Set, "open t2.txt", 1,
+           "Runtime error 100 at 1007:0010!\r\n"},
+      Case{"reading the first file", Start::Set, "read ps2.txt", 1,
+           "Runtime error 100 at 1001:0020!\r\n"},
+      Case{"closing the third file", Start::Set, "close z2.txt", 1,
+           "Runtime error 101 at 1003:0030!\r\n"},
+      // Every step of a load through a marker.
+      Case{"looking for the marker", Start::CutShort, "examine .kocka3.set", 1,
+           "Runtime error 100 at 1009:0040!\r\n"},
+      Case{"opening the marker", Start::CutShort, "open .kocka3.set", 1,
+           "Runtime error 100 at 1009:0010!\r\n"},
+      Case{"reading the marker", Start::CutShort, "read .kocka3.set", 1,
+           "Runtime error 100 at 1009:0020!\r\n"},
+      Case{"closing the marker", Start::CutShort, "close .kocka3.set", 1,
+           "Runtime error 101 at 1009:0030!\r\n"},
+      Case{"opening a new file through the marker", Start::CutShort, "open <new p3.txt>", 1,
+           "Runtime error 100 at 1002:0010!\r\n"},
+      Case{"reading a new file through the marker", Start::CutShort, "read <new p3.txt>", 1,
+           "Runtime error 100 at 1002:0020!\r\n"},
+      Case{"looking whose the set is", Start::OthersMarker, "examine ps3.txt", 1,
+           "Runtime error 100 at 1001:0060!\r\n"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    MemoryFileSystem memory;
+    int size = 2;
+    if (test.start == Start::Set) {
+      PutTwoByTwoSet(memory);
+    } else {
+      size = 3;
+      PutSaveCutShortAfterTheCommitPoint(memory, 1);
+    }
+    if (test.start == Start::OthersMarker) {
+      memory.MakeSticky();
+      memory.GiveTo(".kocka3.set", 2000);
+    }
+    MemoryFileSystem clean = memory;
+    const RecordedCall call = CallOf(RecordCalls(clean, LoadOf(size)), test.step, test.occurrence);
+    FailingFileSystem files(memory);
+    FailAt(files, call, EIO);
+    CubeState cube(size);
+    const std::optional<ProgramExit> exit = ExitOf([&] { ReadPositionFiles(files, cube); });
+    ASSERT_TRUE(exit) << "the load went through";
+    EXPECT_EQ(exit->report, test.report);
+    EXPECT_EQ(memory.openHandles(), 0u);
   }
-  EXPECT_EQ(ExitStatusOf([&] { WritePositionFiles(files, cut); }), 101);
-  EXPECT_TRUE(memory.Bytes(".kocka3.set"));
-  return cut;
+}
+
+TEST(ReadPositionFiles, WhatStandsInPlaceOfAFileOrTheMarkerIsRefusedUnlessItIsAFile) {
+  struct Case {
+    std::string_view what;
+    std::string_view name;
+    bool fifo;  // else a directory
+    std::string_view report;
+  };
+  constexpr std::array cases{
+      Case{"a directory", "z2.txt", false, "Runtime error 005 at 1003:0010!\r\n"},
+      Case{"a FIFO", "z2.txt", true, "Runtime error 005 at 1003:0010!\r\n"},
+      Case{"a FIFO at the marker's name", ".kocka2.set", true,
+           "Runtime error 005 at 1009:0040!\r\n"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    MemoryFileSystem files;
+    PutTwoByTwoSet(files);
+    if (files.Bytes(std::string(test.name))) {
+      files.Remove(std::string(test.name));
+    }
+    if (test.fifo) {
+      files.PutFifo(std::string(test.name));
+    } else {
+      files.PutDirectory(std::string(test.name));
+    }
+    const std::size_t callsBefore = files.log().size();
+    CubeState cube(2);
+    const std::optional<ProgramExit> exit = ExitOf([&] { ReadPositionFiles(files, cube); });
+    ASSERT_TRUE(exit) << "the load went through";
+    EXPECT_EQ(exit->report, test.report);
+    EXPECT_EQ(files.openHandles(), 0u);
+    for (std::size_t i = callsBefore; i < files.log().size(); ++i) {
+      EXPECT_NE(files.log()[i], "read " + std::string(test.name)) << "read before it was refused";
+    }
+  }
+  // A directory at the marker's name is no marker: the set is read.
+  MemoryFileSystem files;
+  PutTwoByTwoSet(files);
+  files.PutDirectory(".kocka2.set");
+  CubeState cube(2);
+  EXPECT_EQ(LoadInto(files, cube), 0);
+}
+
+TEST(ReadPositionFiles, LockHeldTooLongOrAWaitStoppedReadsNothing) {
+  for (const int error : {EWOULDBLOCK, ECANCELED}) {
+    SCOPED_TRACE(error == ECANCELED ? "told to stop waiting" : "held too long");
+    MemoryFileSystem memory;
+    PutTwoByTwoSet(memory);
+    FailingFileSystem files(memory);
+    files.Fail(FileCall::LockDirectory, 1, error);
+    CubeState cube(2);
+    cube.moveCount = 99;
+    std::optional<SetAccess> access;
+    const std::optional<ProgramExit> exit =
+        ExitOf([&] { access = ReadPositionFiles(files, cube); });
+    if (error == ECANCELED) {
+      EXPECT_FALSE(exit);
+      EXPECT_EQ(access, SetAccess::Stopped);
+    } else {
+      ASSERT_TRUE(exit);
+      EXPECT_EQ(exit->report, "Runtime error 100 at 1008:0050!\r\n");
+    }
+    EXPECT_EQ(files.calls(), 1) << "a step after the lock";
+    EXPECT_EQ(cube.moveCount, 99);
+    EXPECT_EQ(cube.faces, CubeState(2).faces);
+  }
+  // Where the directory cannot be locked at all, the load goes on without.
+  MemoryFileSystem memory;
+  PutTwoByTwoSet(memory);
+  memory.RefuseLocks(ENOLCK);
+  CubeState cube(2);
+  EXPECT_EQ(ReadPositionFiles(memory, cube), SetAccess::Done);
+  EXPECT_EQ(cube.moveCount, 1);
 }
 
 TEST(ReadPositionFiles, ReadsThroughTheMarkerOfASaveCutShortAndWritesNothing) {
@@ -395,9 +477,26 @@ TEST(ReadPositionFiles, ReadsThroughTheMarkerOfASaveCutShortAndWritesNothing) {
   }
 }
 
+TEST(ReadPositionFiles, ReadsThroughTheMarkerOfAnEarlierVersion) {
+  for (const int moved : {1, 4, 8}) {
+    SCOPED_TRACE("cut short before move " + std::to_string(moved));
+    MemoryFileSystem files;
+    const CubeState cut = testing::PutEarlierVersionsSaveCutShort(files, moved);
+    // The count file moves in last: it stands under its earlier hidden name.
+    int hiddenCounts = 0;
+    for (const auto& item : files.entries()) {
+      hiddenCounts += EarlierMadeFor(item.first) == "t3.txt" ? 1 : 0;
+    }
+    ASSERT_EQ(hiddenCounts, moved < 8 ? 1 : 0);
+    const auto before = files.entries();
+    EXPECT_TRUE(LoadsAs(files, cut));
+    EXPECT_EQ(files.entries(), before);
+  }
+}
+
 TEST(ReadPositionFiles, MarkerThatIsNotCompleteIsPassedOver) {
   MemoryFileSystem cut;
-  PutSaveCutShortAfterTheCommitPoint(cut, 1);  // every new file still hidden
+  const CubeState cutPosition = PutSaveCutShortAfterTheCommitPoint(cut, 1);  // all still hidden
   const std::string marker = *cut.Bytes(".kocka3.set");
   const std::string firstLine = marker.substr(0, marker.find('\n') + 1);
   const std::string rest = marker.substr(firstLine.size());
@@ -432,11 +531,11 @@ TEST(ReadPositionFiles, MarkerThatIsNotCompleteIsPassedOver) {
     SCOPED_TRACE(test.what);
     MemoryFileSystem files = cut;
     files.Put(".kocka3.set", test.text);
-    EXPECT_TRUE(LoadsAs(files, HomeCube(3, 40)));
+    EXPECT_TRUE(LoadsAs(files, HomeCube(3, kOldSetCount)));
   }
   MemoryFileSystem files = cut;
   files.Put(".kocka3.set", marker);
-  EXPECT_TRUE(LoadsAs(files, HomeCube(3, 5)));  // the marker as it was
+  EXPECT_TRUE(LoadsAs(files, cutPosition));  // the marker as it was
 }
 
 }  // namespace

@@ -7,28 +7,37 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "save/position_files.hpp"
+#include "signal_table.hpp"
 #include "support/failing_file_system.hpp"
 #include "support/home_cube.hpp"
 #include "support/memory_file_system.hpp"
-#include "support/program_exit_capture.hpp"
+#include "support/recorded_calls.hpp"
+#include "support/saved_position.hpp"
 #include "support/scratch_directory.hpp"
 
 namespace kocka {
 namespace {
 
+using testing::CallOf;
 using testing::CurrentDirectoryScope;
-using testing::ExitStatusOf;
+using testing::FailAt;
 using testing::FailingFileSystem;
 using testing::FileCall;
 using testing::HomeCube;
 using testing::MemoryFileSystem;
+using testing::RecordCalls;
+using testing::Recording;
+using testing::Save;
+using testing::SaveOf;
 using testing::ScratchDirectory;
 
 // What the test's handler saw; a handler reaches nothing but static storage.
@@ -74,16 +83,23 @@ class SignalDuringASave : public ::testing::TestWithParam<int> {
   }
   void TearDown() override { sigaction(GetParam(), &previous_, nullptr); }
 
-  // Saves with the signal raised before call nth; gives the save's status.
-  int SaveWithSignal(FileSystem& inner, const CubeState& cube, int nth, const Plan& plan) {
+  // Saves with the signal raised before call nth, which the save holds
+  // unless it comes before the lock is had: then it is acted on at once.
+  // Gives the save's status.
+  int SaveWithSignal(FileSystem& inner, const CubeState& cube, int nth, const Plan& plan,
+                     bool held = true) {
     FailingFileSystem files(inner);
     plan(files);
     RaiseBefore(files, nth, GetParam());
     signals_delivered = 0;
     calls_after_delivery = 0;
-    const int status = ExitStatusOf([&] { WritePositionFiles(files, cube); });
+    const int status = Save(files, cube);
     EXPECT_EQ(signals_delivered, 1) << "not acted on before the save returned";
-    EXPECT_EQ(calls_after_delivery, 0) << "acted on while the save ran";
+    if (held) {
+      EXPECT_EQ(calls_after_delivery, 0) << "acted on while the save ran";
+    } else {
+      EXPECT_EQ(calls_after_delivery, files.calls() - nth) << "held while the lock was waited for";
+    }
     EXPECT_FALSE(Blocked(GetParam())) << "still held after the save";
     return status;
   }
@@ -92,43 +108,46 @@ class SignalDuringASave : public ::testing::TestWithParam<int> {
   struct sigaction previous_ {};
 };
 
-// How many calls a save makes, with that plan of failures.
-int CallsOfASave(const MemoryFileSystem& old, const Plan& plan) {
-  MemoryFileSystem memory = old;
-  FailingFileSystem files(memory);
-  plan(files);
-  ExitStatusOf([&] { WritePositionFiles(files, HomeCube(3, 5)); });
-  return files.calls();
-}
-
 TEST_P(SignalDuringASave, WaitsForAWholeSetAtAnyPointOfTheSave) {
   MemoryFileSystem old;
-  ASSERT_EQ(ExitStatusOf([&] { WritePositionFiles(old, HomeCube(3, 40)); }), 0);
+  ASSERT_EQ(Save(old, HomeCube(3, 40)), 0);
+  MemoryFileSystem clean = old;
+  const Recording cleanCalls = RecordCalls(clean, SaveOf(HomeCube(3, 5)));
   struct Case {
     std::string what;
     Plan plan;
     int status;
   };
-  // Over an old set sync 3 puts the third new file on the disk, and rename 5
-  // moves the fourth one in after the commit point.
-  const std::array<Case, 3> cases{{
+  // The sync of the third new file before the commit point, the move of the
+  // fourth one after it.
+  const std::array<Case, 4> cases{{
       {"a save that goes through", [](FailingFileSystem&) {}, 0},
+      {"a save in a directory that cannot be locked",
+       [](FailingFileSystem& files) { files.Fail(FileCall::LockDirectory, 1, ENOLCK); }, 0},
       {"a save that fails before its commit point",
-       [](FailingFileSystem& files) { files.Fail(FileCall::Sync, 3, EIO); }, 101},
+       [&](FailingFileSystem& files) {
+         FailAt(files, CallOf(cleanCalls, "sync <new z3.txt>"), EIO);
+       },
+       101},
       {"a save that fails after its commit point",
-       [](FailingFileSystem& files) { files.Fail(FileCall::Rename, 5, EIO); }, 101},
+       [&](FailingFileSystem& files) {
+         FailAt(files, CallOf(cleanCalls, "rename <new l3.txt> l3.txt"), EIO);
+       },
+       101},
   }};
   for (const Case& test : cases) {
-    // What the save leaves when no signal comes.
+    // What the save leaves when no signal comes, and how many calls it makes.
     MemoryFileSystem after = old;
     FailingFileSystem unsignalled(after);
     test.plan(unsignalled);
-    ASSERT_EQ(ExitStatusOf([&] { WritePositionFiles(unsignalled, HomeCube(3, 5)); }), test.status);
-    const int calls = CallsOfASave(old, test.plan);
+    ASSERT_EQ(Save(unsignalled, HomeCube(3, 5)), test.status);
+    const int calls = unsignalled.calls();
+    // The lock comes first: a signal before it is no save's to hold.
+    ASSERT_EQ(unsignalled.sequence().front().kind, FileCall::LockDirectory);
     for (int nth = 1; nth <= calls; ++nth) {
       SCOPED_TRACE(test.what + ", before call " + std::to_string(nth));
       MemoryFileSystem memory = old;
-      EXPECT_EQ(SaveWithSignal(memory, HomeCube(3, 5), nth, test.plan), test.status);
+      EXPECT_EQ(SaveWithSignal(memory, HomeCube(3, 5), nth, test.plan, nth > 1), test.status);
       EXPECT_EQ(memory.entries(), after.entries());
     }
   }
@@ -139,16 +158,19 @@ TEST_P(SignalDuringASave, WaitsOnTheRealFileSystemToo) {
   const ScratchDirectory directory;
   const CurrentDirectoryScope in_directory(directory.path());
   PosixFileSystem posix;
-  ASSERT_EQ(ExitStatusOf([&] { WritePositionFiles(posix, HomeCube(2, 40)); }), 0);
+  ASSERT_EQ(Save(posix, HomeCube(2, 40)), 0);
   const Contents old = directory.Contents();
   FailingFileSystem counting(posix);
-  ASSERT_EQ(ExitStatusOf([&] { WritePositionFiles(counting, HomeCube(2, 5)); }), 0);
+  ASSERT_EQ(Save(counting, HomeCube(2, 5)), 0);
   const Contents saved = directory.Contents();
-  // From the marker's rename into place, the commit point, to the end: the
-  // renames, the directory syncs, the marker's removal and the unlock.
-  const int commit = counting.calls(FileCall::Rename) + counting.calls(FileCall::SyncDirectory) +
-                     counting.calls(FileCall::Remove);
-  for (int nth = counting.calls() - commit; nth <= counting.calls(); ++nth) {
+  // From the marker's rename into place, the commit point (the save's first
+  // rename), to the end: the renames, the directory syncs, the marker's
+  // removal and the unlock.
+  const std::vector<FailingFileSystem::Call>& calls = counting.sequence();
+  const auto commit = std::ranges::find_if(
+      calls, [](const FailingFileSystem::Call& call) { return call.kind == FileCall::Rename; });
+  ASSERT_NE(commit, calls.end());
+  for (auto nth = static_cast<int>(commit - calls.begin()) + 1; nth <= counting.calls(); ++nth) {
     SCOPED_TRACE("before call " + std::to_string(nth));
     directory.Put(old);
     EXPECT_EQ(SaveWithSignal(posix, HomeCube(2, 5), nth, [](FailingFileSystem&) {}), 0);
@@ -162,13 +184,60 @@ INSTANTIATE_TEST_SUITE_P(EndingSignals, SignalDuringASave,
                            return std::string(sigabbrev_np(signal.param));
                          });
 
+// The signals of the thread's mask, 1 to the last real-time one.
+std::vector<int> MaskedSignals() {
+  sigset_t mask;
+  pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+  std::vector<int> masked;
+  for (int signal_number = 1; signal_number <= SIGRTMAX; ++signal_number) {
+    if (sigismember(&mask, signal_number) == 1) {
+      masked.push_back(signal_number);
+    }
+  }
+  return masked;
+}
+
+TEST(SignalsAroundASave, TheMaskIsTheOneBeforePlusTheTablesHeldOnesOnceTheLockIsHad) {
+  // One held before the save, which is none of the save's.
+  sigset_t user;
+  sigemptyset(&user);
+  sigaddset(&user, SIGUSR1);
+  ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &user, nullptr), 0);
+  const std::vector<int> before = MaskedSignals();
+  std::vector<int> held = before;
+  for (const SignalRow& row : kSignalTable) {
+    if (row.heldBySave) {
+      held.push_back(row.signal);
+    }
+  }
+  std::ranges::sort(held);
+
+  MemoryFileSystem memory;
+  ASSERT_EQ(Save(memory, HomeCube(3, 40)), 0);
+  FailingFileSystem files(memory);
+  std::vector<std::vector<int>> masks;  // before each call
+  for (int nth = 1; nth <= kCallsWatched; ++nth) {
+    files.Before(nth, [&masks] { masks.push_back(MaskedSignals()); });
+  }
+  ASSERT_EQ(Save(files, HomeCube(3, 5)), 0);
+  const std::vector<int> after = MaskedSignals();
+  pthread_sigmask(SIG_UNBLOCK, &user, nullptr);
+
+  ASSERT_EQ(masks.size(), static_cast<std::size_t>(files.calls()));
+  EXPECT_EQ(masks.front(), before) << "held before the lock was had";
+  for (std::size_t call = 1; call < masks.size(); ++call) {
+    EXPECT_EQ(masks[call], held) << "before call " << call + 1;
+  }
+  EXPECT_EQ(after, before);
+}
+
 TEST(SignalsAroundASave, OneHeldBeforeTheSaveStaysHeld) {
   sigset_t hangUp;
   sigemptyset(&hangUp);
   sigaddset(&hangUp, SIGHUP);
   ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &hangUp, nullptr), 0);
   MemoryFileSystem files;
-  const int status = ExitStatusOf([&] { WritePositionFiles(files, CubeState(2)); });
+  const int status = Save(files, CubeState(2));
   const bool held = Blocked(SIGHUP);
   const bool termHeld = Blocked(SIGTERM);
   pthread_sigmask(SIG_UNBLOCK, &hangUp, nullptr);

@@ -11,8 +11,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <span>
 #include <string>
@@ -20,24 +22,38 @@
 #include <vector>
 
 #include "program_exit.hpp"
+#include "save/hidden_names.hpp"
 #include "save/position_files.hpp"
 #include "support/expected_files.hpp"
 #include "support/failing_file_system.hpp"
 #include "support/home_cube.hpp"
 #include "support/memory_file_system.hpp"
 #include "support/program_exit_capture.hpp"
+#include "support/recorded_calls.hpp"
 #include "support/saved_position.hpp"
 
 namespace kocka {
 namespace {
 
+using testing::CallOf;
 using testing::ExitOf;
-using testing::ExitStatusOf;
+using testing::FailAt;
 using testing::FailingFileSystem;
 using testing::FileCall;
 using testing::HomeCube;
+using testing::kOldSetCount;
 using testing::LoadsAs;
 using testing::MemoryFileSystem;
+using testing::NamedSteps;
+using testing::PutOldSet;
+using testing::PutSaveCutShortAfterTheCommitPoint;
+using testing::RecordCalls;
+using testing::RecordedCall;
+using testing::Recording;
+using testing::Save;
+using testing::SaveExit;
+using testing::SaveOf;
+using testing::SaveReport;
 using Entries = std::map<std::string, MemoryFileSystem::Entry>;
 
 const std::array<std::string, 7> kTwoByTwoNames = expected::PositionFileNames(2);
@@ -51,27 +67,6 @@ std::string Repeat(std::string_view line, int times) {
   return text;
 }
 
-// Saves and gives the error number it stopped with, or 0.
-int Save(FileSystem& files, const CubeState& cube) {
-  return ExitStatusOf([&] { WritePositionFiles(files, cube); });
-}
-
-// The report a save ended with; empty when it went through.
-std::string ReportOf(FileSystem& files, const CubeState& cube) {
-  const std::optional<ProgramExit> exit = ExitOf([&] { WritePositionFiles(files, cube); });
-  return exit ? exit->report : std::string();
-}
-
-// The hidden name that the in-memory file system gives its nth temporary
-// made for name.
-std::string HiddenName(std::string_view name, int nth) {
-  std::array<char, 16> number{};
-  std::snprintf(number.data(), number.size(), "%08d", nth);
-  std::string hidden = ".";
-  hidden.append(name).append(".").append(number.data());
-  return hidden;
-}
-
 std::set<std::string> Names(const MemoryFileSystem& files) {
   std::set<std::string> names;
   for (const auto& item : files.entries()) {
@@ -80,18 +75,58 @@ std::set<std::string> Names(const MemoryFileSystem& files) {
   return names;
 }
 
-// An old 3x3 set, written by a save, with permission bits of its own.
-void PutOldSet(MemoryFileSystem& files) {
-  ASSERT_EQ(Save(files, HomeCube(3, 40)), 0);
-  files.Put("p3.txt", *files.Bytes("p3.txt"), 0600);
-  files.Put("t3.txt", *files.Bytes("t3.txt"), 0664);
-}
-
 // The cube that the saves over the old set write.
 CubeState NewCube() {
   CubeState cube(3);
   cube.moveCount = 5;
   return cube;
+}
+
+// Whether the directory can be locked: a save keeps its promise either way.
+enum class Locking : std::uint8_t { Held, Refused };
+
+class WritePositionFiles : public ::testing::TestWithParam<Locking> {
+ protected:
+  // An empty directory, where every lock fails as on a file system without
+  // locks when the case says so.
+  static MemoryFileSystem Directory() {
+    MemoryFileSystem files;
+    if (GetParam() == Locking::Refused) {
+      files.RefuseLocks(ENOLCK);
+    }
+    return files;
+  }
+  static bool LockHeld() { return GetParam() == Locking::Held; }
+
+  // The calls of a save of NewCube() over the old 3x3 set that goes through.
+  static Recording CleanSaveOverTheOldSet() {
+    MemoryFileSystem memory = Directory();
+    PutOldSet(memory, 3);
+    return RecordCalls(memory, SaveOf(NewCube()));
+  }
+};
+
+void PrintTo(Locking locking, std::ostream* out) {
+  *out << (locking == Locking::Held ? "the lock held" : "every lock refused");
+}
+
+INSTANTIATE_TEST_SUITE_P(Locks, WritePositionFiles,
+                         ::testing::Values(Locking::Held, Locking::Refused),
+                         [](const ::testing::TestParamInfo<Locking>& locking) {
+                           return std::string(locking.param == Locking::Held ? "UnderTheLock"
+                                                                             : "WithoutALock");
+                         });
+
+// The one hidden name in the files made for name.
+std::string HiddenNameFor(const MemoryFileSystem& files, std::string_view name) {
+  std::string found;
+  for (const auto& item : files.entries()) {
+    if (MadeFor(item.first) == name) {
+      EXPECT_TRUE(found.empty()) << "two hidden names for " << name;
+      found = item.first;
+    }
+  }
+  return found;
 }
 
 // A save after the one under test leaves the seven names, and nothing else.
@@ -111,8 +146,8 @@ CubeState NewCube() {
   return LoadsAs(files, next);
 }
 
-TEST(WritePositionFiles, NeverPlayedCubeWritesZeros) {
-  MemoryFileSystem files;
+TEST_P(WritePositionFiles, NeverPlayedCubeWritesZeros) {
+  MemoryFileSystem files = Directory();
   ASSERT_EQ(Save(files, CubeState(2)), 0);
   for (const std::string_view name : std::span(kTwoByTwoNames).first(6)) {
     EXPECT_EQ(files.Bytes(std::string(name)), "0\r\n0\r\n0\r\n0\r\n") << name;
@@ -121,8 +156,8 @@ TEST(WritePositionFiles, NeverPlayedCubeWritesZeros) {
   EXPECT_EQ(files.entries().size(), 7u);  // the other size's set is not written
 }
 
-TEST(WritePositionFiles, EachFaceGoesToItsFile) {
-  MemoryFileSystem files;
+TEST_P(WritePositionFiles, EachFaceGoesToItsFile) {
+  MemoryFileSystem files = Directory();
   ASSERT_EQ(Save(files, HomeCube(3, 17)), 0);
 
   struct Expected {
@@ -139,8 +174,8 @@ TEST(WritePositionFiles, EachFaceGoesToItsFile) {
   EXPECT_EQ(files.Bytes("t3.txt"), "17\r\n");
 }
 
-TEST(WritePositionFiles, CellsGoRowByRowInShortestDecimal) {
-  MemoryFileSystem files;
+TEST_P(WritePositionFiles, CellsGoRowByRowInShortestDecimal) {
+  MemoryFileSystem files = Directory();
   CubeState cube(3);
   Face& front = cube.face(FaceId::Front);
   constexpr std::array<ColourCode, 9> kCells{11, 12, 13, -32768, 0, 32767, -1, 100, 7};
@@ -155,7 +190,7 @@ TEST(WritePositionFiles, CellsGoRowByRowInShortestDecimal) {
   EXPECT_EQ(files.Bytes("t3.txt"), "-32768\r\n");
 }
 
-TEST(WritePositionFiles, EverySixteenBitValueComesBack) {
+TEST(NumberLines, EverySixteenBitValueComesBack) {
   MemoryFileSystem files;
   FileSystem::Handle handle = -1;
   std::string name;
@@ -174,8 +209,8 @@ TEST(WritePositionFiles, EverySixteenBitValueComesBack) {
   ASSERT_EQ(files.Close(in.handle), 0);
 }
 
-TEST(WritePositionFiles, SavedCubeLoadsBackUnchanged) {
-  MemoryFileSystem files;
+TEST_P(WritePositionFiles, SavedCubeLoadsBackUnchanged) {
+  MemoryFileSystem files = Directory();
   CubeState cube(3);
   int next = -32768;
   for (Face& face : cube.faces) {
@@ -195,31 +230,29 @@ TEST(WritePositionFiles, SavedCubeLoadsBackUnchanged) {
   EXPECT_EQ(loaded.moveCount, 32767);
 }
 
-TEST(WritePositionFiles, WritesEveryNewFileAndItsMarkerBeforeTheCommitPoint) {
+TEST_P(WritePositionFiles, WritesEveryNewFileAndItsMarkerBeforeTheCommitPoint) {
   for (const bool overOldSet : {false, true}) {
     SCOPED_TRACE(overOldSet ? "over an old set" : "a first save");
-    MemoryFileSystem files;
+    MemoryFileSystem files = Directory();
     if (overOldSet) {
-      PutOldSet(files);
+      PutOldSet(files, 3);
     }
     const std::size_t callsBefore = files.log().size();
-    const int first = overOldSet ? 9 : 1;  // the number of the first temporary
     ASSERT_EQ(Save(files, NewCube()), 0);
-    const std::vector<std::string> calls(
-        files.log().begin() + static_cast<std::ptrdiff_t>(callsBefore), files.log().end());
 
-    // The checks come first, then the lock, then the new files one by one.
-    std::vector<std::string> expected;
-    expected.reserve(calls.size());
+    // The lock comes first, then the checks, then the new files one by one.
+    std::vector<std::string> expected{"lock exclusive"};
+    expected.reserve(128);
     for (const std::string& name : kThreeByThreeNames) {
       expected.push_back("examine " + name);
     }
-    expected.emplace_back("lock exclusive");
     expected.emplace_back("examine .kocka3.set");
-    expected.emplace_back("list");
+    if (LockHeld()) {
+      expected.emplace_back("list");  // for the leftovers, which go only under the lock
+    }
     for (std::size_t file = 0; file < kThreeByThreeNames.size(); ++file) {
       const std::string& name = kThreeByThreeNames[file];
-      const std::string hidden = HiddenName(name, first + static_cast<int>(file));
+      const std::string hidden = "<new " + name + ">";
       expected.push_back("create " + name);
       if (overOldSet) {
         expected.push_back("mode " + hidden);
@@ -232,52 +265,55 @@ TEST(WritePositionFiles, WritesEveryNewFileAndItsMarkerBeforeTheCommitPoint) {
     }
     // The marker, synced, renamed into place and the directory synced: the
     // commit point. Then each new file over its name, the count file last.
-    const std::string marker = HiddenName("kocka3.set", first + 7);
-    for (const std::string_view step : {"create kocka3.set", "write ", "sync ", "close "}) {
-      expected.push_back(step.starts_with("create") ? std::string(step)
-                                                    : std::string(step) + marker);
+    for (const std::string_view step :
+         {"create kocka3.set", "write <new kocka3.set>", "sync <new kocka3.set>",
+          "close <new kocka3.set>", "rename <new kocka3.set> .kocka3.set", "sync directory"}) {
+      expected.emplace_back(step);
     }
-    expected.push_back("rename " + marker + " .kocka3.set");
-    expected.emplace_back("sync directory");
-    for (std::size_t file = 0; file < kThreeByThreeNames.size(); ++file) {
-      const std::string& name = kThreeByThreeNames[file];
-      expected.push_back("rename " + HiddenName(name, first + static_cast<int>(file)) + " " + name);
+    for (const std::string& name : kThreeByThreeNames) {
+      expected.push_back(std::string("rename <new ").append(name).append("> ").append(name));
     }
     expected.emplace_back("sync directory");
     expected.emplace_back("remove .kocka3.set");
-    expected.emplace_back("unlock");
-    EXPECT_EQ(calls, expected);
+    if (LockHeld()) {
+      expected.emplace_back("unlock");
+    }
+    EXPECT_EQ(NamedSteps(files, callsBefore), expected);
     EXPECT_EQ(files.openHandles(), 0u);
     EXPECT_EQ(Names(files), expected::PositionFileSet(3));
     EXPECT_TRUE(LoadsAs(files, NewCube()));
   }
 }
 
-TEST(WritePositionFiles, MarkerNamesEachHiddenFileAndEndsWithALineOfItsOwn) {
-  MemoryFileSystem memory;
-  PutOldSet(memory);
+TEST_P(WritePositionFiles, MarkerNamesEachHiddenFileAndEndsWithALineOfItsOwn) {
+  MemoryFileSystem memory = Directory();
+  PutOldSet(memory, 3);
   const Entries before = memory.entries();
+  MemoryFileSystem clean = memory;
+  const RecordedCall commitSync =
+      CallOf(RecordCalls(clean, SaveOf(HomeCube(2, 3))), "sync directory");
   FailingFileSystem files(memory);
-  files.Fail(FileCall::SyncDirectory, 1, EIO);  // right after the commit point
+  FailAt(files, commitSync, EIO);               // right after the commit point
   EXPECT_EQ(Save(files, HomeCube(2, 3)), 101);  // the other size: another marker
 
   std::string marker;
-  for (std::size_t file = 0; file < kTwoByTwoNames.size(); ++file) {
-    marker += HiddenName(kTwoByTwoNames[file], 9 + static_cast<int>(file)) + " " +
-              kTwoByTwoNames[file] + "\n";
+  for (const std::string& name : kTwoByTwoNames) {
+    const std::string hidden = HiddenNameFor(memory, name);
+    ASSERT_FALSE(hidden.empty()) << "no new file for " << name;
+    marker.append(hidden).append(" ").append(name).append("\n");
   }
   marker += "end\n";
   EXPECT_EQ(memory.Bytes(".kocka2.set"), marker);
-  EXPECT_EQ(memory.Bytes(HiddenName("t2.txt", 15)), "3\r\n");
+  EXPECT_EQ(memory.Bytes(HiddenNameFor(memory, "t2.txt")), "3\r\n");
   for (const auto& [name, entry] : before) {
     EXPECT_EQ(memory.entries().at(name), entry) << name;  // the 3x3 set is not touched
   }
   EXPECT_TRUE(LoadsAs(memory, HomeCube(2, 3)));
 }
 
-TEST(WritePositionFiles, KeepsThePermissionBitsOfTheOldFiles) {
-  MemoryFileSystem files;
-  PutOldSet(files);
+TEST_P(WritePositionFiles, KeepsThePermissionBitsOfTheOldFiles) {
+  MemoryFileSystem files = Directory();
+  PutOldSet(files, 3);
   files.Remove("z3.txt");
   ASSERT_EQ(Save(files, NewCube()), 0);
   EXPECT_EQ(files.entries().at("p3.txt").mode, 0600u);
@@ -286,22 +322,26 @@ TEST(WritePositionFiles, KeepsThePermissionBitsOfTheOldFiles) {
   EXPECT_EQ(files.entries().at("z3.txt").mode, MemoryFileSystem::kCreatedMode);
 }
 
-TEST(WritePositionFiles, RemovesWhatSavesOfItsSizeCutShortLeftAndNothingElse) {
+TEST(LeftoversOfASaveCutShort, RemovesWhatSavesOfItsSizeCutShortLeftAndNothingElse) {
   MemoryFileSystem files;
-  PutOldSet(files);
+  PutOldSet(files, 3);
   // What a save of this size cut short leaves: new files and a new marker
   // under hidden names, the names that the next save would pick among them.
-  for (const char* name :
-       {".ps3.txt.k2j4m9xa", ".t3.txt.00000010", ".h3.txt.00000099", ".kocka3.set.0a1b2c3d"}) {
+  for (const char* name : {".ps3.txt.kocka-new.k2j4m9xa", ".t3.txt.kocka-new.00000010",
+                           ".h3.txt.kocka-new.00000099", ".kocka3.set.kocka-new.0a1b2c3d"}) {
     files.Put(name, "9\r\n");
   }
-  // Not of this size, or not named as a save names its files.
+  // Not of this size, or not named as a save names its files: a player's
+  // backups, and the form of the hidden files of earlier versions, which a
+  // player's own file may have too.
   const Entries kept{
-      {".ps2.txt.k2j4m9xa", {"1\r\n"}},  {".kocka2.set.0a1b2c3d", {""}},
-      {".ps3.txt.bak", {"2\r\n"}},       {".ps3.txt.K2J4M9XA", {"3\r\n"}},
-      {".ps3.txt.k2j4m9xa1", {"4\r\n"}}, {".ps3.txt.k2j4m9x", {"5\r\n"}},
-      {".ps3.txt-k2j4m9xa", {"6\r\n"}},  {".x3.txt.k2j4m9xa", {"7\r\n"}},
-      {"ps3.txt.k2j4m9xa", {"8\r\n"}},   {".kocka3.set.", {"9\r\n"}},
+      {".ps2.txt.kocka-new.k2j4m9xa", {"1\r\n"}}, {".kocka2.set.kocka-new.0a1b2c3d", {""}},
+      {".ps3.txt.20261225", {"2\r\n"}},           {".t3.txt.backup01", {"2\r\n"}},
+      {".ps3.txt.k2j4m9xa", {"2\r\n"}},           {".kocka3.set.0a1b2c3d", {"2\r\n"}},
+      {".ps3.txt.kocka-new.K2J4M9XA", {"3\r\n"}}, {".ps3.txt.kocka-new.k2j4m9xa1", {"4\r\n"}},
+      {".ps3.txt.kocka-new.k2j4m9x", {"5\r\n"}},  {".ps3.txt-kocka-new.k2j4m9xa", {"6\r\n"}},
+      {".ps3.txt.kocka-old.k2j4m9xa", {"6\r\n"}}, {".x3.txt.kocka-new.k2j4m9xa", {"7\r\n"}},
+      {"ps3.txt.kocka-new.k2j4m9xa", {"8\r\n"}},  {".kocka3.set.kocka-new.", {"9\r\n"}},
   };
   for (const auto& [name, entry] : kept) {
     files.Put(name, entry.bytes);
@@ -314,19 +354,42 @@ TEST(WritePositionFiles, RemovesWhatSavesOfItsSizeCutShortLeftAndNothingElse) {
   EXPECT_TRUE(LoadsAs(files, NewCube()));
 }
 
-TEST(WritePositionFiles, RemovesLeftoversOnlyUnderTheLock) {
+TEST(LeftoversOfASaveCutShort, ListingKeepsOnlyTheNamesItRemoves) {
+  MemoryFileSystem files;
+  PutOldSet(files, 3);
+  // A directory of many other files: none of their names is kept.
+  std::set<std::string> others;
+  for (int i = 0; i < 2000; ++i) {
+    const std::string name = "photo" + std::to_string(i) + ".jpg";
+    files.Put(name, "");
+    others.insert(name);
+  }
+  files.Put(".ps3.txt.kocka-new.k2j4m9xa", "9\r\n");
+  files.Put(".kocka3.set.kocka-new.0a1b2c3d", "");
+  FailingFileSystem counting(files);
+  ASSERT_EQ(Save(counting, NewCube()), 0);
+  EXPECT_EQ(counting.namesListed(), 2u);
+  std::set<std::string> names = expected::PositionFileSet(3);
+  names.merge(others);
+  EXPECT_EQ(Names(files), names);
+}
+
+TEST(LeftoversOfASaveCutShort, RemovesLeftoversOnlyUnderTheLock) {
   MemoryFileSystem memory;
-  PutOldSet(memory);
-  memory.Put(".ps3.txt.k2j4m9xa", "9\r\n");
+  PutOldSet(memory, 3);
+  memory.Put(".ps3.txt.kocka-new.k2j4m9xa", "9\r\n");
   const std::size_t callsBefore = memory.log().size();
-  {
-    SCOPED_TRACE("a directory that cannot be locked");
+  // A directory that cannot be locked at all: no lock manager (NFS), a file
+  // system without locks, or a directory this user may not read.
+  for (const int refusal : {ENOLCK, EOPNOTSUPP, EINVAL, EACCES}) {
+    SCOPED_TRACE(std::string("a directory that cannot be locked: ") + strerrorname_np(refusal));
     MemoryFileSystem unlocked = memory;
     FailingFileSystem files(unlocked);
-    files.Fail(FileCall::LockDirectory, 1, ENOLCK);
+    files.Fail(FileCall::LockDirectory, 1, refusal);
     EXPECT_EQ(Save(files, NewCube()), 0);
-    EXPECT_EQ(unlocked.Bytes(".ps3.txt.k2j4m9xa"), "9\r\n");
+    EXPECT_EQ(unlocked.Bytes(".ps3.txt.kocka-new.k2j4m9xa"), "9\r\n");
     EXPECT_EQ(files.calls(FileCall::ListNames), 0);
+    EXPECT_EQ(files.calls(FileCall::Unlock), 0);
     EXPECT_TRUE(LoadsAs(unlocked, NewCube()));
   }
   // The lock stands before the first look at the directory and the first
@@ -334,43 +397,55 @@ TEST(WritePositionFiles, RemovesLeftoversOnlyUnderTheLock) {
   ASSERT_EQ(Save(memory, NewCube()), 0);
   const std::vector<std::string> calls(
       memory.log().begin() + static_cast<std::ptrdiff_t>(callsBefore), memory.log().end());
-  const auto lock = std::ranges::find(calls, "lock exclusive");
-  ASSERT_NE(lock, calls.end());
-  for (auto call = calls.begin(); call != lock; ++call) {
-    EXPECT_TRUE(call->starts_with("examine ")) << *call << " before the lock";
-  }
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.front(), "lock exclusive");
   EXPECT_EQ(calls.back(), "unlock");
   EXPECT_EQ(std::ranges::count(calls, "unlock"), 1);
-  EXPECT_FALSE(memory.Bytes(".ps3.txt.k2j4m9xa"));
+  EXPECT_FALSE(memory.Bytes(".ps3.txt.kocka-new.k2j4m9xa"));
   // A save that fails gives the lock back after its clean-up too.
+  MemoryFileSystem clean = memory;
+  const RecordedCall sync = CallOf(RecordCalls(clean, SaveOf(NewCube())), "sync <new z3.txt>");
   FailingFileSystem failing(memory);
-  failing.Fail(FileCall::Sync, 3, EIO);
+  FailAt(failing, sync, EIO);
   EXPECT_EQ(Save(failing, NewCube()), 101);
   EXPECT_EQ(memory.log().back(), "unlock");
   EXPECT_EQ(memory.openHandles(), 0u);
 }
 
-// The old set, and over it a save of NewCube() that stopped after its
-// commit point, before the move of file `moved` (1 to 7; 8: all moved): its
-// marker and the new files still under their hidden names wait for the
-// next save.
-void PutSaveCutShortAfterTheCommitPoint(MemoryFileSystem& memory, int moved) {
-  PutOldSet(memory);
+TEST(LockOfTheDirectory, HeldTooLongByAnotherProcessEndsTheSaveBeforeAnythingElse) {
+  MemoryFileSystem memory;
+  PutOldSet(memory, 3);
+  const Entries before = memory.entries();
+  const std::size_t callsBefore = memory.log().size();
   FailingFileSystem files(memory);
-  if (moved > 7) {
-    files.Fail(FileCall::SyncDirectory, 2, EIO);
-  } else {
-    files.Fail(FileCall::Rename, 1 + moved, EIO);
-  }
-  ASSERT_EQ(Save(files, NewCube()), 101);
-  ASSERT_TRUE(memory.Bytes(".kocka3.set"));
+  files.Fail(FileCall::LockDirectory, 1, EWOULDBLOCK);
+  EXPECT_EQ(SaveReport(files, NewCube()), "Runtime error 100 at 2008:00E0!\r\n");
+  EXPECT_EQ(files.calls(), 1) << "a step after the lock was given up";
+  EXPECT_EQ(memory.log().size(), callsBefore);
+  EXPECT_EQ(memory.entries(), before);
+  EXPECT_EQ(memory.openHandles(), 0u);
 }
 
-TEST(WritePositionFiles, NextSaveFinishesTheMovesAMarkerNamesBeforeItStarts) {
+TEST(LockOfTheDirectory, SaveToldToStopWaitingForItWritesNothing) {
+  MemoryFileSystem memory;
+  PutOldSet(memory, 3);
+  const Entries before = memory.entries();
+  FailingFileSystem files(memory);
+  files.Fail(FileCall::LockDirectory, 1, ECANCELED);
+  std::optional<SetAccess> access;
+  EXPECT_FALSE(ExitOf([&] { access = kocka::WritePositionFiles(files, NewCube()); }));
+  EXPECT_EQ(access, SetAccess::Stopped);
+  EXPECT_EQ(files.calls(), 1) << "a step after the wait was stopped";
+  EXPECT_EQ(memory.entries(), before);
+  // A save that had its lock says it is done.
+  EXPECT_EQ(kocka::WritePositionFiles(memory, NewCube()), SetAccess::Done);
+}
+
+TEST_P(WritePositionFiles, NextSaveFinishesTheMovesAMarkerNamesBeforeItStarts) {
   for (const int moved : {1, 4, 8}) {
     SCOPED_TRACE("the save cut short before move " + std::to_string(moved));
-    MemoryFileSystem memory;
-    PutSaveCutShortAfterTheCommitPoint(memory, moved);
+    MemoryFileSystem memory = Directory();
+    const CubeState cut = PutSaveCutShortAfterTheCommitPoint(memory, moved);
     const std::size_t callsBefore = memory.log().size();
     const CubeState next = HomeCube(3, 6);
     {
@@ -381,7 +456,7 @@ TEST(WritePositionFiles, NextSaveFinishesTheMovesAMarkerNamesBeforeItStarts) {
       files.Fail(FileCall::CreateTemporary, 1, ENOSPC);
       EXPECT_EQ(Save(files, next), 101);
       EXPECT_EQ(Names(stopped), expected::PositionFileSet(3));
-      EXPECT_TRUE(LoadsAs(stopped, NewCube()));
+      EXPECT_TRUE(LoadsAs(stopped, cut));
     }
     ASSERT_EQ(Save(memory, next), 0);
     const std::vector<std::string> calls(
@@ -400,80 +475,139 @@ TEST(WritePositionFiles, NextSaveFinishesTheMovesAMarkerNamesBeforeItStarts) {
   }
 }
 
-TEST(WritePositionFiles, EarlierSaveThatCannotBeFinishedStopsTheNextOneWithItsSetWhole) {
-  struct Case {
-    std::string_view what;
-    FileCall call;
-    int nth;
-    std::string_view report;
-  };
-  // Cut short before the fourth move: renames 1 to 3 find their files moved.
-  constexpr std::array cases{
-      Case{"the look for the marker", FileCall::Examine, 8, "Runtime error 100 at 2009:0010!\r\n"},
-      Case{"opening the marker", FileCall::OpenForReading, 1,
-           "Runtime error 100 at 2009:0080!\r\n"},
-      Case{"reading the marker", FileCall::Read, 1, "Runtime error 100 at 2009:0090!\r\n"},
-      Case{"closing the marker", FileCall::Close, 1, "Runtime error 101 at 2009:00A0!\r\n"},
-      Case{"moving the fourth file in", FileCall::Rename, 4, "Runtime error 101 at 2004:00B0!\r\n"},
-      Case{"moving the count file in", FileCall::Rename, 7, "Runtime error 101 at 2007:00B0!\r\n"},
-      Case{"syncing the directory", FileCall::SyncDirectory, 1,
-           "Runtime error 101 at 2008:00C0!\r\n"},
-      Case{"removing the marker", FileCall::Remove, 1, "Runtime error 101 at 2009:00D0!\r\n"},
-  };
-  for (const Case& test : cases) {
-    SCOPED_TRACE(test.what);
-    MemoryFileSystem memory;
-    PutSaveCutShortAfterTheCommitPoint(memory, 4);
-    FailingFileSystem files(memory);
-    files.Fail(test.call, test.nth, EIO);
-    EXPECT_EQ(ReportOf(files, HomeCube(3, 6)), test.report);
-    EXPECT_EQ(memory.openHandles(), 0u);
-    EXPECT_TRUE(LoadsAs(memory, NewCube()));
+TEST_P(WritePositionFiles, NextSaveFinishesWhatASaveOfAnEarlierVersionLeft) {
+  for (const int moved : {1, 4, 8}) {
+    SCOPED_TRACE("the save cut short before move " + std::to_string(moved));
+    MemoryFileSystem memory = Directory();
+    const CubeState cut = testing::PutEarlierVersionsSaveCutShort(memory, moved);
+    {
+      // Stopped right after it finished the earlier one: that set stands whole.
+      MemoryFileSystem stopped = memory;
+      FailingFileSystem files(stopped);
+      files.Fail(FileCall::CreateTemporary, 1, ENOSPC);
+      EXPECT_EQ(Save(files, HomeCube(3, 6)), 101);
+      EXPECT_EQ(Names(stopped), expected::PositionFileSet(3));
+      EXPECT_TRUE(LoadsAs(stopped, cut));
+    }
     EXPECT_TRUE(NextSaveLeavesOnlyTheSet(memory));
   }
 }
 
-TEST(WritePositionFiles, MarkerThatIsNotCompleteIsRemovedAsItIs) {
-  for (const std::string_view text : {"", ".ps3.txt.00000009 ps3.txt\n", "end\n"}) {
+TEST_P(WritePositionFiles, EarlierSaveThatCannotBeFinishedStopsTheNextOneWithItsSetWhole) {
+  struct Case {
+    std::string_view what;
+    std::string_view step;  // the call of the next save that fails with EIO
+    int occurrence;
+    std::string_view report;
+  };
+  // Cut short before the fourth move: the renames of the first three find
+  // their files moved.
+  constexpr std::array cases{
+      Case{"the look for the marker", "examine .kocka3.set", 1,
+           "Runtime error 100 at 2009:0010!\r\n"},
+      Case{"opening the marker", "open .kocka3.set", 1, "Runtime error 100 at 2009:0080!\r\n"},
+      Case{"reading the marker", "read .kocka3.set", 1, "Runtime error 100 at 2009:0090!\r\n"},
+      Case{"closing the marker", "close .kocka3.set", 1, "Runtime error 101 at 2009:00A0!\r\n"},
+      Case{"moving the fourth file in", "rename <new l3.txt> l3.txt", 1,
+           "Runtime error 101 at 2004:00B0!\r\n"},
+      Case{"moving the count file in", "rename <new t3.txt> t3.txt", 1,
+           "Runtime error 101 at 2007:00B0!\r\n"},
+      Case{"syncing the directory", "sync directory", 1, "Runtime error 101 at 2008:00C0!\r\n"},
+      Case{"removing the marker", "remove .kocka3.set", 1, "Runtime error 101 at 2009:00D0!\r\n"},
+  };
+  MemoryFileSystem cutShort = Directory();
+  const CubeState cut = PutSaveCutShortAfterTheCommitPoint(cutShort, 4);
+  MemoryFileSystem clean = cutShort;
+  const Recording calls = RecordCalls(clean, SaveOf(HomeCube(3, 6)));
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    MemoryFileSystem memory = cutShort;
+    FailingFileSystem files(memory);
+    FailAt(files, CallOf(calls, test.step, test.occurrence), EIO);
+    EXPECT_EQ(SaveReport(files, HomeCube(3, 6)), test.report);
+    EXPECT_EQ(memory.openHandles(), 0u);
+    EXPECT_TRUE(LoadsAs(memory, cut));
+    EXPECT_TRUE(NextSaveLeavesOnlyTheSet(memory));
+  }
+}
+
+TEST_P(WritePositionFiles, MarkerThatIsNotCompleteIsRemovedAsItIs) {
+  for (const std::string_view text : {"", ".ps3.txt.kocka-new.00000009 ps3.txt\n", "end\n"}) {
     SCOPED_TRACE(text);
-    MemoryFileSystem memory;
-    PutOldSet(memory);
+    MemoryFileSystem memory = Directory();
+    PutOldSet(memory, 3);
     memory.Put(".kocka3.set", std::string(text));
-    memory.Put(".ps3.txt.00000009", "5\r\n");
+    memory.Put(".ps3.txt.kocka-new.00000009", "5\r\n");
     ASSERT_EQ(Save(memory, NewCube()), 0);
-    EXPECT_EQ(Names(memory), expected::PositionFileSet(3));
+    std::set<std::string> names = expected::PositionFileSet(3);
+    if (!LockHeld()) {
+      names.insert(".ps3.txt.kocka-new.00000009");  // a leftover, which only goes under the lock
+    }
+    EXPECT_EQ(Names(memory), names);
     EXPECT_TRUE(LoadsAs(memory, NewCube()));
   }
 }
 
-TEST(WritePositionFiles, DirectoryInTheMarkersPlaceStopsTheSaveAtItsCommitPoint) {
-  MemoryFileSystem memory;
-  PutOldSet(memory);
+TEST_P(WritePositionFiles, DirectoryInTheMarkersPlaceStopsTheSaveAtItsCommitPoint) {
+  MemoryFileSystem memory = Directory();
+  PutOldSet(memory, 3);
   memory.PutDirectory(".kocka3.set");
   const Entries before = memory.entries();
-  EXPECT_EQ(ReportOf(memory, NewCube()), "Runtime error 005 at 2009:0070!\r\n");
+  EXPECT_EQ(SaveReport(memory, NewCube()), "Runtime error 005 at 2009:0070!\r\n");
   EXPECT_EQ(memory.entries(), before);
-  EXPECT_TRUE(LoadsAs(memory, HomeCube(3, 40)));
+  EXPECT_TRUE(LoadsAs(memory, HomeCube(3, kOldSetCount)));
 }
 
-TEST(WritePositionFiles, RefusesAtOnceWhenAFileCannotBeReplaced) {
+TEST_P(WritePositionFiles, FifoAtTheMarkersNameStopsTheSaveBeforeAnythingIsRead) {
+  MemoryFileSystem memory = Directory();
+  PutOldSet(memory, 3);
+  memory.PutFifo(".kocka3.set");
+  const Entries before = memory.entries();
+  FailingFileSystem files(memory);
+  EXPECT_EQ(SaveReport(files, NewCube()), "Runtime error 005 at 2009:0010!\r\n");
+  EXPECT_EQ(files.calls(FileCall::OpenForReading), 0);
+  EXPECT_EQ(files.calls(FileCall::CreateTemporary), 0);
+  EXPECT_EQ(memory.entries(), before);
+  EXPECT_EQ(memory.openHandles(), 0u);
+}
+
+TEST_P(WritePositionFiles, RefusesAtOnceWhenAFileCannotBeReplaced) {
+  enum class InTheWay : std::uint8_t { ReadOnlyFile, Directory, Fifo, OthersInAStickyDirectory };
   struct Case {
     std::string_view what;
-    bool directory;        // in the way of l3.txt, else l3.txt is read-only
+    InTheWay inTheWay;     // of l3.txt
     bool refusesNewFiles;  // the directory, as well
   };
-  for (const Case& test :
-       {Case{"a read-only file", false, false}, Case{"a directory", true, false},
-        Case{"a read-only file in a directory that refuses new files", false, true},
-        Case{"a directory in a directory that refuses new files", true, true}}) {
+  for (const Case& test : {
+           Case{"a read-only file", InTheWay::ReadOnlyFile, false},
+           Case{"a directory", InTheWay::Directory, false},
+           Case{"a FIFO", InTheWay::Fifo, false},
+           Case{"another user's file in a directory with the sticky bit",
+                InTheWay::OthersInAStickyDirectory, false},
+           Case{"a read-only file in a directory that refuses new files", InTheWay::ReadOnlyFile,
+                true},
+           Case{"a directory in a directory that refuses new files", InTheWay::Directory, true},
+           Case{"a FIFO in a directory that refuses new files", InTheWay::Fifo, true},
+       }) {
     SCOPED_TRACE(test.what);
-    MemoryFileSystem memory;
-    PutOldSet(memory);
-    if (test.directory) {
-      memory.Remove("l3.txt");
-      memory.PutDirectory("l3.txt");
-    } else {
-      memory.Put("l3.txt", *memory.Bytes("l3.txt"), 0444);
+    MemoryFileSystem memory = Directory();
+    PutOldSet(memory, 3);
+    switch (test.inTheWay) {
+      case InTheWay::ReadOnlyFile:
+        memory.Put("l3.txt", *memory.Bytes("l3.txt"), 0444);
+        break;
+      case InTheWay::Directory:
+        memory.Remove("l3.txt");
+        memory.PutDirectory("l3.txt");
+        break;
+      case InTheWay::Fifo:
+        memory.Remove("l3.txt");
+        memory.PutFifo("l3.txt");
+        break;
+      case InTheWay::OthersInAStickyDirectory:
+        memory.MakeSticky();
+        memory.GiveTo("l3.txt", 2000);  // writable still, but not to be renamed over
+        break;
     }
     const Entries before = memory.entries();
     const std::size_t callsBefore = memory.log().size();
@@ -482,78 +616,90 @@ TEST(WritePositionFiles, RefusesAtOnceWhenAFileCannotBeReplaced) {
       files.Fail(FileCall::CreateTemporary, 1, EACCES);
     }
 
-    EXPECT_EQ(Save(files, NewCube()), 5);
+    EXPECT_EQ(SaveReport(files, NewCube()), "Runtime error 005 at 2004:0010!\r\n");
     EXPECT_EQ(memory.entries(), before);
     const std::vector<std::string> calls(
         memory.log().begin() + static_cast<std::ptrdiff_t>(callsBefore), memory.log().end());
-    EXPECT_EQ(calls, (std::vector<std::string>{"examine ps3.txt", "examine p3.txt",
-                                               "examine z3.txt", "examine l3.txt"}));
+    std::vector<std::string> expected{"lock exclusive", "examine ps3.txt", "examine p3.txt",
+                                      "examine z3.txt", "examine l3.txt"};
+    if (LockHeld()) {
+      expected.emplace_back("unlock");
+    }
+    EXPECT_EQ(calls, expected);
   }
 }
 
-// A 3x3 save over an old set: seven checks, the lock, a look for a marker and
-// at the directory; seven new files, each created, given its old bits,
-// written (nine lines a face), synced and closed; the marker, created (the
-// eighth create), written (the 56th write), synced and closed; rename 1 puts
-// the marker in place, directory sync 1 makes it hold, renames 2 to 8 move
-// the new files in, directory sync 2 and removal 1 of the marker end it.
+// A 3x3 save over an old set, each failure named by the step it stops: its
+// call as the memory file system logs it ("<new p3.txt>" is the hidden new
+// file made for p3.txt), and which of the calls of that step it is.
 struct FailureCase {
   std::string_view what;
-  FileCall call;
-  int nth;
+  std::string_view step;
+  int occurrence;
   int error;  // 0: the write is short instead
   int number;
-  bool newSet;  // after the commit point
+  bool newSet = false;        // after the commit point
+  bool needsTheLock = false;  // a step made only under the lock
 };
 
 constexpr std::array kFailures{
-    FailureCase{"the disk full on a later file", FileCall::Write, 37, ENOSPC, 101, false},
-    FailureCase{"a short write", FileCall::Write, 20, 0, 101, false},
-    FailureCase{"the quota used up", FileCall::Write, 55, EDQUOT, 101, false},
-    FailureCase{"a write that fails otherwise", FileCall::Write, 1, EIO, 101, false},
-    FailureCase{"a sync that fails", FileCall::Sync, 7, EIO, 101, false},
-    FailureCase{"a close that fails", FileCall::Close, 3, EIO, 101, false},
-    FailureCase{"a directory that refuses a later file", FileCall::CreateTemporary, 3, EACCES, 5,
-                false},
-    FailureCase{"no room for a new file", FileCall::CreateTemporary, 4, ENOSPC, 101, false},
-    FailureCase{"too many open files", FileCall::CreateTemporary, 2, EMFILE, 4, false},
-    FailureCase{"a create that fails otherwise", FileCall::CreateTemporary, 6, EIO, 100, false},
-    FailureCase{"no room for the first new file", FileCall::CreateTemporary, 1, ENOSPC, 101, false},
-    FailureCase{"permission bits that cannot be kept", FileCall::SetMode, 2, EPERM, 5, false},
-    FailureCase{"a check through a loop of links", FileCall::Examine, 3, ELOOP, 3, false},
-    FailureCase{"a check that fails otherwise", FileCall::Examine, 7, EIO, 100, false},
-    FailureCase{"the look for a marker", FileCall::Examine, 8, EIO, 100, false},
-    FailureCase{"no room for the marker", FileCall::CreateTemporary, 8, ENOSPC, 101, false},
-    FailureCase{"the disk full when the marker is written", FileCall::Write, 56, ENOSPC, 101,
-                false},
-    FailureCase{"a short write of the marker", FileCall::Write, 56, 0, 101, false},
-    FailureCase{"the marker's sync", FileCall::Sync, 8, EIO, 101, false},
-    FailureCase{"the marker's close", FileCall::Close, 8, EIO, 101, false},
-    FailureCase{"the marker's rename into place", FileCall::Rename, 1, EIO, 101, false},
-    FailureCase{"a move across file systems", FileCall::Rename, 1, EXDEV, 101, false},
-    // After the commit point the new set stands.
-    FailureCase{"the directory sync at the commit point", FileCall::SyncDirectory, 1, EIO, 101,
+    FailureCase{"a lock that another process holds too long", "lock exclusive", 1, EWOULDBLOCK,
+                100},
+    FailureCase{"no descriptor left for the lock", "lock exclusive", 1, EMFILE, 4},
+    FailureCase{"a lock that fails otherwise", "lock exclusive", 1, EIO, 100},
+    FailureCase{"a listing that fails", "list", 1, EIO, 100, false, true},
+    FailureCase{"a listing of names too long for a 32-bit build", "list", 1, EOVERFLOW, 100, false,
                 true},
-    FailureCase{"moving the first new file in", FileCall::Rename, 2, EIO, 101, true},
-    FailureCase{"moving the count file in", FileCall::Rename, 8, EIO, 101, true},
-    FailureCase{"the directory sync after the moves", FileCall::SyncDirectory, 2, EIO, 101, true},
-    FailureCase{"removing the marker", FileCall::Remove, 1, EIO, 101, true},
+    FailureCase{"a write refused (a sealed file)", "write <new p3.txt>", 4, EPERM, 5},
+    FailureCase{"a write refused (NFS, FUSE)", "write <new t3.txt>", 1, EACCES, 5},
+    FailureCase{"the marker's write refused", "write <new kocka3.set>", 1, EACCES, 5},
+    FailureCase{"the disk full on a later file", "write <new h3.txt>", 1, ENOSPC, 101, false},
+    FailureCase{"a short write", "write <new z3.txt>", 2, 0, 101, false},
+    FailureCase{"the quota used up", "write <new t3.txt>", 1, EDQUOT, 101, false},
+    FailureCase{"a write that fails otherwise", "write <new ps3.txt>", 1, EIO, 101, false},
+    FailureCase{"a sync that fails", "sync <new t3.txt>", 1, EIO, 101, false},
+    FailureCase{"a close that fails", "close <new z3.txt>", 1, EIO, 101, false},
+    FailureCase{"a directory that refuses a later file", "create z3.txt", 1, EACCES, 5, false},
+    FailureCase{"no room for a new file", "create l3.txt", 1, ENOSPC, 101, false},
+    FailureCase{"too many open files", "create p3.txt", 1, EMFILE, 4, false},
+    FailureCase{"a create that fails otherwise", "create d3.txt", 1, EIO, 100, false},
+    FailureCase{"no room for the first new file", "create ps3.txt", 1, ENOSPC, 101, false},
+    FailureCase{"permission bits that cannot be kept", "mode <new p3.txt>", 1, EPERM, 5, false},
+    FailureCase{"a check through a loop of links", "examine z3.txt", 1, ELOOP, 3, false},
+    FailureCase{"a check that fails otherwise", "examine t3.txt", 1, EIO, 100, false},
+    FailureCase{"the look for a marker", "examine .kocka3.set", 1, EIO, 100, false},
+    FailureCase{"no room for the marker", "create kocka3.set", 1, ENOSPC, 101, false},
+    FailureCase{"the disk full when the marker is written", "write <new kocka3.set>", 1, ENOSPC,
+                101, false},
+    FailureCase{"a short write of the marker", "write <new kocka3.set>", 1, 0, 101, false},
+    FailureCase{"the marker's sync", "sync <new kocka3.set>", 1, EIO, 101, false},
+    FailureCase{"the marker's close", "close <new kocka3.set>", 1, EIO, 101, false},
+    FailureCase{"the marker's rename into place", "rename <new kocka3.set> .kocka3.set", 1, EIO,
+                101, false},
+    FailureCase{"a move across file systems", "rename <new kocka3.set> .kocka3.set", 1, EXDEV, 101,
+                false},
+    // After the commit point the new set stands.
+    FailureCase{"the directory sync at the commit point", "sync directory", 1, EIO, 101, true},
+    FailureCase{"moving the first new file in", "rename <new ps3.txt> ps3.txt", 1, EIO, 101, true},
+    FailureCase{"moving the count file in", "rename <new t3.txt> t3.txt", 1, EIO, 101, true},
+    FailureCase{"the directory sync after the moves", "sync directory", 2, EIO, 101, true},
+    FailureCase{"removing the marker", "remove .kocka3.set", 1, EIO, 101, true},
 };
 
-TEST(WritePositionFiles, FailedStepsStopWithTheirErrorNumbersAndLeaveTheOldSetOrTheNewOne) {
+TEST_P(WritePositionFiles, FailedStepsStopWithTheirErrorNumbersAndLeaveTheOldSetOrTheNewOne) {
+  const Recording calls = CleanSaveOverTheOldSet();
   for (const FailureCase& test : kFailures) {
+    if (test.needsTheLock && !LockHeld()) {
+      continue;
+    }
     SCOPED_TRACE(test.what);
-    MemoryFileSystem memory;
-    PutOldSet(memory);
+    MemoryFileSystem memory = Directory();
+    PutOldSet(memory, 3);
     const Entries before = memory.entries();
     FailingFileSystem files(memory);
-    if (test.error == 0) {
-      files.ShortWrite(test.nth);
-    } else {
-      files.Fail(test.call, test.nth, test.error);
-    }
+    FailAt(files, CallOf(calls, test.step, test.occurrence), test.error);
 
-    const std::optional<ProgramExit> exit = ExitOf([&] { WritePositionFiles(files, NewCube()); });
+    const std::optional<ProgramExit> exit = SaveExit(files, NewCube());
     ASSERT_TRUE(exit) << "the save went through";
     EXPECT_EQ(exit->status, test.number);
     // The report says which set stands.
@@ -569,39 +715,27 @@ TEST(WritePositionFiles, FailedStepsStopWithTheirErrorNumbersAndLeaveTheOldSetOr
   }
 }
 
-// How often a 3x3 save makes each call, over an old set or as the first save.
-std::map<FileCall, int> CallsOfASave(bool overOldSet) {
-  MemoryFileSystem memory;
-  if (overOldSet) {
-    PutOldSet(memory);
-  }
-  FailingFileSystem files(memory);
-  EXPECT_EQ(Save(files, NewCube()), 0);
-  std::map<FileCall, int> counts;
-  for (const FileCall call : {FileCall::Examine, FileCall::CreateTemporary, FileCall::SetMode,
-                              FileCall::Write, FileCall::Sync, FileCall::Close, FileCall::Rename,
-                              FileCall::SyncDirectory, FileCall::Remove}) {
-    counts[call] = files.calls(call);
-  }
-  return counts;
-}
-
-TEST(WritePositionFiles, AnyStepThatFailsLeavesTheWholeOldSetOrTheWholeNewOne) {
+TEST_P(WritePositionFiles, AnyStepThatFailsLeavesTheWholeOldSetOrTheWholeNewOne) {
   for (const bool overOldSet : {true, false}) {
-    MemoryFileSystem old;
+    MemoryFileSystem old = Directory();
     if (overOldSet) {
-      PutOldSet(old);
+      PutOldSet(old, 3);
     }
-    for (const auto& [call, count] : CallsOfASave(overOldSet)) {
-      for (int nth = 1; nth <= count; ++nth) {
-        SCOPED_TRACE("call " + std::to_string(static_cast<int>(call)) + " number " +
-                     std::to_string(nth) + (overOldSet ? " over an old set" : " of a first save"));
-        MemoryFileSystem memory = old;
-        FailingFileSystem files(memory);
-        files.Fail(call, nth, EIO);
+    MemoryFileSystem clean = old;
+    // Every call that a save makes, whatever its kind, in turn.
+    for (const RecordedCall& call : RecordCalls(clean, SaveOf(NewCube()))) {
+      SCOPED_TRACE("\"" + call.step + "\", call " + std::to_string(call.nth) + " of its kind" +
+                   (overOldSet ? ", over an old set" : ", in a first save"));
+      MemoryFileSystem memory = old;
+      FailingFileSystem files(memory);
+      files.Fail(call.kind, call.nth, EIO);
 
-        const std::string report = ReportOf(files, NewCube());
-        EXPECT_EQ(memory.openHandles(), 0u);
+      const std::string report = SaveReport(files, NewCube());
+      EXPECT_EQ(memory.openHandles(), 0u);
+      if (testing::GoesThrough(call.kind)) {
+        EXPECT_EQ(report, "");
+        EXPECT_TRUE(LoadsAs(memory, NewCube()));
+      } else {
         ASSERT_TRUE(report.starts_with("Runtime error ")) << "the save went through";
         const char segment = report.at(report.find(" at ") + 4);
         if (segment == '2') {
@@ -610,66 +744,79 @@ TEST(WritePositionFiles, AnyStepThatFailsLeavesTheWholeOldSetOrTheWholeNewOne) {
           EXPECT_EQ(segment, '4') << report;
           EXPECT_TRUE(LoadsAs(memory, NewCube())) << report;
         }
-        EXPECT_TRUE(NextSaveLeavesOnlyTheSet(memory));
       }
+      EXPECT_TRUE(NextSaveLeavesOnlyTheSet(memory));
     }
   }
 }
 
-TEST(WritePositionFiles, ReportsTheLocationOfEachStep) {
+TEST_P(WritePositionFiles, ReportsTheLocationOfEachStep) {
   struct Case {
     std::string_view what;
-    FileCall call;
-    int nth;
+    std::string_view step;  // fails with EIO
+    int occurrence;
     std::string_view report;
+    bool needsTheLock = false;
   };
   constexpr std::array cases{
-      Case{"creating the first new file", FileCall::CreateTemporary, 1,
+      Case{"locking the directory", "lock exclusive", 1, "Runtime error 100 at 2008:00E0!\r\n"},
+      Case{"examining the first file", "examine ps3.txt", 1, "Runtime error 100 at 2001:0010!\r\n"},
+      Case{"examining the count file", "examine t3.txt", 1, "Runtime error 100 at 2007:0010!\r\n"},
+      Case{"looking for a marker", "examine .kocka3.set", 1, "Runtime error 100 at 2009:0010!\r\n"},
+      Case{"listing the leftovers", "list", 1, "Runtime error 100 at 2008:00F0!\r\n", true},
+      Case{"creating the first new file", "create ps3.txt", 1,
            "Runtime error 100 at 2001:0020!\r\n"},
-      Case{"keeping the bits of the first old file", FileCall::SetMode, 1,
+      Case{"keeping the bits of the first old file", "mode <new ps3.txt>", 1,
            "Runtime error 101 at 2001:0030!\r\n"},
-      Case{"writing the first value of the first new file", FileCall::Write, 1,
+      Case{"writing the first value of the first new file", "write <new ps3.txt>", 1,
            "Runtime error 101 at 2001:0040!\r\n"},
-      Case{"syncing the first new file", FileCall::Sync, 1, "Runtime error 101 at 2001:0050!\r\n"},
-      Case{"closing the first new file", FileCall::Close, 1, "Runtime error 101 at 2001:0060!\r\n"},
-      Case{"writing the third value of the second new file", FileCall::Write, 12,
+      Case{"syncing the first new file", "sync <new ps3.txt>", 1,
+           "Runtime error 101 at 2001:0050!\r\n"},
+      Case{"closing the first new file", "close <new ps3.txt>", 1,
+           "Runtime error 101 at 2001:0060!\r\n"},
+      Case{"writing the third value of the second new file", "write <new p3.txt>", 3,
            "Runtime error 101 at 2002:0042!\r\n"},
-      Case{"writing the count", FileCall::Write, 55, "Runtime error 101 at 2007:0040!\r\n"},
-      Case{"creating the marker", FileCall::CreateTemporary, 8,
-           "Runtime error 100 at 2009:0020!\r\n"},
-      Case{"writing the marker", FileCall::Write, 56, "Runtime error 101 at 2009:0040!\r\n"},
-      Case{"syncing the marker", FileCall::Sync, 8, "Runtime error 101 at 2009:0050!\r\n"},
-      Case{"closing the marker", FileCall::Close, 8, "Runtime error 101 at 2009:0060!\r\n"},
-      Case{"renaming the marker into place", FileCall::Rename, 1,
+      Case{"writing the count", "write <new t3.txt>", 1, "Runtime error 101 at 2007:0040!\r\n"},
+      Case{"creating the marker", "create kocka3.set", 1, "Runtime error 100 at 2009:0020!\r\n"},
+      Case{"writing the marker", "write <new kocka3.set>", 1,
+           "Runtime error 101 at 2009:0040!\r\n"},
+      Case{"syncing the marker", "sync <new kocka3.set>", 1, "Runtime error 101 at 2009:0050!\r\n"},
+      Case{"closing the marker", "close <new kocka3.set>", 1,
+           "Runtime error 101 at 2009:0060!\r\n"},
+      Case{"renaming the marker into place", "rename <new kocka3.set> .kocka3.set", 1,
            "Runtime error 101 at 2009:0070!\r\n"},
-      Case{"syncing the directory at the commit point", FileCall::SyncDirectory, 1,
+      Case{"syncing the directory at the commit point", "sync directory", 1,
            "Runtime error 101 at 4008:0010!\r\n"},
-      Case{"moving the fourth new file in", FileCall::Rename, 5,
+      Case{"moving the fourth new file in", "rename <new l3.txt> l3.txt", 1,
            "Runtime error 101 at 4004:0020!\r\n"},
-      Case{"syncing the directory after the moves", FileCall::SyncDirectory, 2,
+      Case{"syncing the directory after the moves", "sync directory", 2,
            "Runtime error 101 at 4008:0030!\r\n"},
-      Case{"removing the marker", FileCall::Remove, 1, "Runtime error 101 at 4009:0040!\r\n"},
+      Case{"removing the marker", "remove .kocka3.set", 1, "Runtime error 101 at 4009:0040!\r\n"},
   };
+  const Recording calls = CleanSaveOverTheOldSet();
   for (const Case& test : cases) {
+    if (test.needsTheLock && !LockHeld()) {
+      continue;
+    }
     SCOPED_TRACE(test.what);
-    MemoryFileSystem memory;
-    PutOldSet(memory);
+    MemoryFileSystem memory = Directory();
+    PutOldSet(memory, 3);
     FailingFileSystem files(memory);
-    files.Fail(test.call, test.nth, EIO);
-    EXPECT_EQ(ReportOf(files, NewCube()), test.report);
+    FailAt(files, CallOf(calls, test.step, test.occurrence), EIO);
+    EXPECT_EQ(SaveReport(files, NewCube()), test.report);
   }
 }
 
-TEST(WritePositionFiles, DirectoryThatRefusesNewFilesHasTheSetRewrittenInPlace) {
+TEST_P(WritePositionFiles, DirectoryThatRefusesNewFilesHasTheSetRewrittenInPlace) {
   for (const int refusal : {EACCES, EPERM}) {
     SCOPED_TRACE(refusal);
-    MemoryFileSystem memory;
-    PutOldSet(memory);
+    MemoryFileSystem memory = Directory();
+    PutOldSet(memory, 3);
     MemoryFileSystem saved = memory;
     ASSERT_EQ(Save(saved, NewCube()), 0);
     const std::size_t callsBefore = memory.log().size();
     FailingFileSystem files(memory);
-    files.Fail(FileCall::CreateTemporary, 1, refusal);
+    FailAt(files, CallOf(CleanSaveOverTheOldSet(), "create ps3.txt"), refusal);
 
     EXPECT_EQ(Save(files, NewCube()), 0);
     EXPECT_EQ(memory.entries(), saved.entries());  // the old permission bits too
@@ -692,32 +839,35 @@ TEST(WritePositionFiles, DirectoryThatRefusesNewFilesHasTheSetRewrittenInPlace) 
   }
 }
 
-TEST(WritePositionFiles, RewriteInPlaceOnlyWhenTheWholeSetIsThereAndOnlyForARefusal) {
+TEST_P(WritePositionFiles, RewriteInPlaceOnlyWhenTheWholeSetIsThereAndOnlyForARefusal) {
+  enum class OldSet : std::uint8_t { None, WithoutItsCount, Whole };
   struct Case {
     std::string_view what;
-    bool wholeSet;
-    int nth;  // the create refused
+    OldSet old;
+    std::string_view refused;  // the create that fails
     int error;
     int number;
   };
   constexpr std::array cases{
-      Case{"a set without its count file", false, 1, EACCES, 5},
-      Case{"no set at all", false, 1, EACCES, 5},
-      Case{"the first new file refused for want of room", true, 1, ENOSPC, 101},
-      Case{"a later new file refused", true, 3, EACCES, 5},
+      Case{"a set without its count file", OldSet::WithoutItsCount, "create ps3.txt", EACCES, 5},
+      Case{"no set at all", OldSet::None, "create ps3.txt", EACCES, 5},
+      Case{"the first new file refused for want of room", OldSet::Whole, "create ps3.txt", ENOSPC,
+           101},
+      Case{"a later new file refused", OldSet::Whole, "create z3.txt", EACCES, 5},
   };
+  const Recording calls = CleanSaveOverTheOldSet();
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
-    MemoryFileSystem memory;
-    if (test.what != "no set at all") {
-      PutOldSet(memory);
+    MemoryFileSystem memory = Directory();
+    if (test.old != OldSet::None) {
+      PutOldSet(memory, 3);
     }
-    if (!test.wholeSet && memory.Bytes("t3.txt")) {
+    if (test.old == OldSet::WithoutItsCount) {
       memory.Remove("t3.txt");
     }
     const Entries before = memory.entries();
     FailingFileSystem files(memory);
-    files.Fail(FileCall::CreateTemporary, test.nth, test.error);
+    FailAt(files, CallOf(calls, test.refused), test.error);
 
     EXPECT_EQ(Save(files, NewCube()), test.number);
     EXPECT_EQ(memory.entries(), before);
@@ -725,22 +875,37 @@ TEST(WritePositionFiles, RewriteInPlaceOnlyWhenTheWholeSetIsThereAndOnlyForARefu
   }
 }
 
-TEST(WritePositionFiles, RewriteInPlaceStopsAtTheFirstFailedStep) {
-  MemoryFileSystem memory;
-  PutOldSet(memory);
-  const Entries before = memory.entries();
-  FailingFileSystem files(memory);
-  files.Fail(FileCall::CreateTemporary, 1, EACCES);
-  files.Fail(FileCall::Write, 12, ENOSPC);  // the third value of the second file
+TEST_P(WritePositionFiles, RewriteInPlaceStopsAtTheFirstFailedStep) {
+  struct Case {
+    int error;
+    std::string_view report;
+  };
+  for (const Case& test : {Case{ENOSPC, "Runtime error 101 at 3002:0022!\r\n"},
+                           Case{EPERM, "Runtime error 005 at 3002:0022!\r\n"}}) {
+    SCOPED_TRACE(strerrorname_np(test.error));
+    MemoryFileSystem memory = Directory();
+    PutOldSet(memory, 3);
+    const Entries before = memory.entries();
+    // The third value of the second file, in the rewrite that follows the refusal.
+    MemoryFileSystem clean = memory;
+    const auto refuse = [](FailingFileSystem& files) {
+      FailAt(files, CallOf(CleanSaveOverTheOldSet(), "create ps3.txt"), EACCES);
+    };
+    const RecordedCall third =
+        CallOf(RecordCalls(clean, SaveOf(NewCube()), refuse), "write p3.txt", 3);
+    FailingFileSystem files(memory);
+    refuse(files);
+    FailAt(files, third, test.error);
 
-  EXPECT_EQ(ReportOf(files, NewCube()), "Runtime error 101 at 3002:0022!\r\n");
-  EXPECT_EQ(memory.openHandles(), 0u);
-  // What the rewrite does not promise: the files before are new, the one it
-  // stopped in is cut short, the rest are old.
-  EXPECT_EQ(memory.Bytes("ps3.txt"), Repeat("0\r\n", 9));
-  EXPECT_EQ(memory.Bytes("p3.txt"), Repeat("0\r\n", 2));
-  for (const std::string_view name : std::span(kThreeByThreeNames).subspan(2)) {
-    EXPECT_EQ(memory.entries().at(std::string(name)), before.at(std::string(name))) << name;
+    EXPECT_EQ(SaveReport(files, NewCube()), test.report);
+    EXPECT_EQ(memory.openHandles(), 0u);
+    // What the rewrite does not promise: the files before are new, the one it
+    // stopped in is cut short, the rest are old.
+    EXPECT_EQ(memory.Bytes("ps3.txt"), Repeat("0\r\n", 9));
+    EXPECT_EQ(memory.Bytes("p3.txt"), Repeat("0\r\n", 2));
+    for (const std::string_view name : std::span(kThreeByThreeNames).subspan(2)) {
+      EXPECT_EQ(memory.entries().at(std::string(name)), before.at(std::string(name))) << name;
+    }
   }
 }
 
