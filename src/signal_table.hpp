@@ -13,16 +13,16 @@
 namespace kocka {
 
 enum class SignalAction {
-  kBreak,         // Ctrl-Break: "^C" at the next key wait, status 255
-  kWindowChange,  // the next key wait repaints for the new window
-  kContinue,      // raw mode again and a full repaint
-  kStop,          // the terminal restored, then stopped until SIGCONT
-  kTerminate,     // the terminal restored, status 128 + the signal
-  kCrash,         // the terminal restored, then the action it replaced; a fault the
-                  // processor raised happens again there, a signal sent is sent again
-  kEnd,           // the terminal restored, then the action it replaced, which ends the
-                  // program by the signal; left alone when the game starts with it ignored
-  kIgnore,        // ignored to the end, so that the call that raised it fails instead
+  Break,         // Ctrl-Break: "^C" at the next key wait, status 255
+  WindowChange,  // the next key wait repaints for the new window
+  Continue,      // raw mode again and a full repaint
+  Stop,          // the terminal restored, then stopped until SIGCONT
+  Terminate,     // the terminal restored, status 128 + the signal
+  Crash,         // the terminal restored, then the action it replaced; a fault the
+                 // processor raised happens again there, a signal sent is sent again
+  End,           // the terminal restored, then the action it replaced, which ends the
+                 // program by the signal; left alone when the game starts with it ignored
+  Ignore,        // ignored to the end, so that the call that raised it fails instead
 };
 
 struct SignalRow {
@@ -37,47 +37,47 @@ struct SignalRow {
 // clang-format off
 inline constexpr auto kSignalTable = std::to_array<SignalRow>({
     // signal    action                       held by a save
-    {SIGINT,    SignalAction::kBreak,        true},
-    {SIGQUIT,   SignalAction::kBreak,        true},
-    {SIGTERM,   SignalAction::kTerminate,    true},
-    {SIGHUP,    SignalAction::kTerminate,    true},
-    {SIGWINCH,  SignalAction::kWindowChange, false},
-    {SIGCONT,   SignalAction::kContinue,     false},
-    {SIGTSTP,   SignalAction::kStop,         false},
-    {SIGSEGV,   SignalAction::kCrash,        false},
-    {SIGABRT,   SignalAction::kCrash,        false},
-    {SIGBUS,    SignalAction::kCrash,        false},
-    {SIGFPE,    SignalAction::kCrash,        false},
-    {SIGILL,    SignalAction::kCrash,        false},
-    {SIGTRAP,   SignalAction::kEnd,          false},
-    {SIGSYS,    SignalAction::kEnd,          false},
-    {SIGXCPU,   SignalAction::kEnd,          false},
-    {SIGUSR1,   SignalAction::kEnd,          false},
-    {SIGUSR2,   SignalAction::kEnd,          false},
-    {SIGALRM,   SignalAction::kEnd,          false},
-    {SIGVTALRM, SignalAction::kEnd,          false},
-    {SIGPROF,   SignalAction::kEnd,          false},
+    {SIGINT,    SignalAction::Break,        true},
+    {SIGQUIT,   SignalAction::Break,        true},
+    {SIGTERM,   SignalAction::Terminate,    true},
+    {SIGHUP,    SignalAction::Terminate,    true},
+    {SIGWINCH,  SignalAction::WindowChange, false},
+    {SIGCONT,   SignalAction::Continue,     false},
+    {SIGTSTP,   SignalAction::Stop,         false},
+    {SIGSEGV,   SignalAction::Crash,        false},
+    {SIGABRT,   SignalAction::Crash,        false},
+    {SIGBUS,    SignalAction::Crash,        false},
+    {SIGFPE,    SignalAction::Crash,        false},
+    {SIGILL,    SignalAction::Crash,        false},
+    {SIGTRAP,   SignalAction::End,          false},
+    {SIGSYS,    SignalAction::End,          false},
+    {SIGXCPU,   SignalAction::End,          false},
+    {SIGUSR1,   SignalAction::End,          false},
+    {SIGUSR2,   SignalAction::End,          false},
+    {SIGALRM,   SignalAction::End,          false},
+    {SIGVTALRM, SignalAction::End,          false},
+    {SIGPROF,   SignalAction::End,          false},
 #ifdef SIGIO
-    {SIGIO,     SignalAction::kEnd,          false},
+    {SIGIO,     SignalAction::End,          false},
 #endif
 #ifdef SIGPWR
-    {SIGPWR,    SignalAction::kEnd,          false},
+    {SIGPWR,    SignalAction::End,          false},
 #endif
 #ifdef SIGSTKFLT
-    {SIGSTKFLT, SignalAction::kEnd,          false},
+    {SIGSTKFLT, SignalAction::End,          false},
 #endif
 #ifdef SIGEMT
-    {SIGEMT,    SignalAction::kEnd,          false},
+    {SIGEMT,    SignalAction::End,          false},
 #endif
-    {SIGPIPE,   SignalAction::kIgnore,       false},
-    {SIGXFSZ,   SignalAction::kIgnore,       false},
+    {SIGPIPE,   SignalAction::Ignore,       false},
+    {SIGXFSZ,   SignalAction::Ignore,       false},
 });
 // clang-format on
 
 // The real-time signals, SIGRTMIN to SIGRTMAX, which the C library numbers
 // at run time: each ends the process by default, so each is handled so, and
 // none is held.
-inline constexpr SignalAction kRealTimeSignalAction = SignalAction::kEnd;
+inline constexpr SignalAction kRealTimeSignalAction = SignalAction::End;
 
 // The signals a save holds back, as a set for sigprocmask.
 inline sigset_t SignalsHeldBySave() {

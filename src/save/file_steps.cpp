@@ -53,20 +53,20 @@ constexpr auto kSteps = std::to_array<StepRow>({
 
 static_assert(OneRowPerEnumerator(kSteps, &StepRow::step), "kSteps is looked up by FileStep");
 
-const StepRow& RowOf(FileStep step) {
+const StepRow& RowOfStep(FileStep step) {
   return kSteps[static_cast<std::size_t>(step)];
 }
 
 }  // namespace
 
 StepLocation Where(FileStep step, std::size_t file, std::size_t value) {
-  const StepRow& row = RowOf(step);
+  const StepRow& row = RowOfStep(step);
   return {static_cast<std::uint16_t>(row.segment + file + 1),
           static_cast<std::uint16_t>(row.offset + value)};
 }
 
 void StepFailed(int error, FileStep step, std::size_t file) {
-  FileErrorStop(ErrorNumber(error, RowOf(step).group), Where(step, file));
+  FileErrorStop(ErrorNumber(error, RowOfStep(step).group), Where(step, file));
 }
 
 void WriteWhole(FileSystem& files, FileSystem::Handle handle, std::span<const unsigned char> bytes,

@@ -296,16 +296,16 @@ using Targets = std::array<FileSystem::Target, kSetFileCount>;
 
 // Puts the values of file on the disk and closes it.
 void WriteAndClose(FileSystem& files, FileSystem::Handle handle, std::size_t file,
-                   const ValuesWriter& write, FileStep writeStep, FileStep syncStep,
-                   FileStep closeStep) {
+                   const ValuesWriter& write, FileStep write_step, FileStep sync_step,
+                   FileStep close_step) {
   ClosedOnFailure(files, handle, [&] {
-    write(handle, file, writeStep);
+    write(handle, file, write_step);
     if (const int error = files.Sync(handle)) {
-      StepFailed(error, syncStep, file);
+      StepFailed(error, sync_step, file);
     }
   });
   if (const int error = files.Close(handle)) {
-    StepFailed(error, closeStep, file);
+    StepFailed(error, close_step, file);
   }
 }
 
@@ -347,13 +347,13 @@ void Commit(FileSystem& files, const SetNames& set, Staging& staging) {
     StepFailed(error, FileStep::Create, kMarkerPlace);
   }
   const std::string text = MarkerText(set, staging.fresh);
-  const ValuesWriter writeMarker = [&](FileSystem::Handle marker, std::size_t place,
-                                       FileStep step) {
+  const ValuesWriter write_marker = [&](FileSystem::Handle marker, std::size_t place,
+                                        FileStep step) {
     WriteWhole(files, marker,
                std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()),
                Where(step, place));
   };
-  WriteAndClose(files, handle, kMarkerPlace, writeMarker, FileStep::Write, FileStep::Sync,
+  WriteAndClose(files, handle, kMarkerPlace, write_marker, FileStep::Write, FileStep::Sync,
                 FileStep::CloseWritten);
   if (const int error = files.Rename(staging.marker, MarkerName(set.size))) {
     StepFailed(error, FileStep::Commit, kMarkerPlace);
@@ -389,8 +389,8 @@ bool WholeSet(const Targets& targets) {
 // The fallback once staging fails: a directory that refuses this process
 // new files, but holds the whole set, has it rewritten in place.
 bool RewritesInPlace(const RefusedCreate& refused, const Targets& targets) {
-  const bool refusesNewFiles = refused.error == EACCES || refused.error == EPERM;
-  return refused.file == 0 && refusesNewFiles && WholeSet(targets);
+  const bool refuses_new_files = refused.error == EACCES || refused.error == EPERM;
+  return refused.file == 0 && refuses_new_files && WholeSet(targets);
 }
 
 // Every file of the set is emptied and written again where it stands, in

@@ -127,21 +127,21 @@ struct ActionHandler {
 
 ActionHandler HandlerFor(SignalAction action) {
   switch (action) {
-    case SignalAction::kBreak:
+    case SignalAction::Break:
       return {OnBreak, nullptr, 0, false};
-    case SignalAction::kWindowChange:
+    case SignalAction::WindowChange:
       return {OnWindowChange, nullptr, 0, false};
-    case SignalAction::kContinue:
+    case SignalAction::Continue:
       return {OnContinue, nullptr, 0, false};
-    case SignalAction::kStop:
+    case SignalAction::Stop:
       return {OnStop, nullptr, 0, false};
-    case SignalAction::kTerminate:
+    case SignalAction::Terminate:
       return {OnTerminate, nullptr, 0, true};
-    case SignalAction::kEnd:
+    case SignalAction::End:
       return {OnEnd, nullptr, 0, true};
-    case SignalAction::kCrash:
+    case SignalAction::Crash:
       return {nullptr, OnCrash, static_cast<int>(SA_SIGINFO | SA_NODEFER | SA_RESETHAND), true};
-    case SignalAction::kIgnore:
+    case SignalAction::Ignore:
       return {SIG_IGN, nullptr, 0, false};
   }
   return {SIG_DFL, nullptr, 0, false};
@@ -197,7 +197,7 @@ void OnStop(int signal_number) {
   Unblock(signal_number);
   raise(signal_number);
   // Here again after SIGCONT.
-  SetAction(signal_number, SignalAction::kStop);
+  SetAction(signal_number, SignalAction::Stop);
   GoOn();
   errno = saved_errno;
 }
@@ -217,7 +217,7 @@ void OnEnd(int signal_number) {
   raise(signal_number);
   Unblock(signal_number);
   // Here only when that action lets the program go on.
-  SetAction(signal_number, SignalAction::kEnd);
+  SetAction(signal_number, SignalAction::End);
   GoOn();
   errno = saved_errno;
 }
@@ -234,7 +234,7 @@ void OnCrash(int signal_number, siginfo_t* info, void* /*context*/) {
   PutBackReplaced(signal_number);
   if (info == nullptr || info->si_code <= 0) {
     raise(signal_number);
-    SetAction(signal_number, SignalAction::kCrash);
+    SetAction(signal_number, SignalAction::Crash);
     GoOn();
   }
   errno = saved_errno;
@@ -259,7 +259,7 @@ bool Ignored(const struct sigaction& action) {
 void InstallHandlers() {
   sigemptyset(&signal_context.ending);
   ForEachHandled([](int signal_number, SignalAction action) {
-    if (action != SignalAction::kCrash) {
+    if (action != SignalAction::Crash) {
       sigaddset(&signal_context.ending, signal_number);
     }
   });
@@ -270,7 +270,7 @@ void InstallHandlers() {
       return;
     }
     // A signal the game was started with ignored would not have ended it.
-    if (action == SignalAction::kEnd && Ignored(replaced)) {
+    if (action == SignalAction::End && Ignored(replaced)) {
       return;
     }
     signal_context.taken[slot] = true;
@@ -285,7 +285,7 @@ void HoldBreakKeysToTheEnd() {
   sigset_t keys;
   sigemptyset(&keys);
   for (const SignalRow& row : kSignalTable) {
-    if (row.action == SignalAction::kBreak) {
+    if (row.action == SignalAction::Break) {
       sigaddset(&keys, row.signal);
     }
   }
@@ -298,7 +298,7 @@ void HoldBreakKeysToTheEnd() {
 void RemoveHandlers() {
   ForEachHandled([](int signal_number, SignalAction action) {
     const auto slot = static_cast<std::size_t>(signal_number);
-    if (signal_context.taken[slot] && action != SignalAction::kIgnore) {
+    if (signal_context.taken[slot] && action != SignalAction::Ignore) {
       sigaction(signal_number, &signal_context.replaced[slot], nullptr);
     }
     signal_context.taken[slot] = false;

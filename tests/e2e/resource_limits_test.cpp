@@ -57,10 +57,10 @@ TEST_F(FileSizeLimit, SaveReportsAFailedWriteAndKeepsTheOldSet) {
 
 // How a start under an address space limit went.
 enum class Start {
-  kPlays,          // the main menu came, and ESC ended the game with 0
-  kNoLibraries,    // the dynamic loader could not map the libraries: before the game's code
-  kOutOfMemory,    // status 1, one line on standard error last, the terminal as it was
-  kSomethingElse,  // any other end: a signal, another status, another message
+  Plays,          // the main menu came, and ESC ended the game with 0
+  NoLibraries,    // the dynamic loader could not map the libraries: before the game's code
+  OutOfMemory,    // status 1, one line on standard error last, the terminal as it was
+  SomethingElse,  // any other end: a signal, another status, another message
 };
 
 struct Outcome {
@@ -88,14 +88,14 @@ Outcome StartWithin(rlim_t kib) {
   try {
     session.emplace(SessionOptions{.limits = {{RLIMIT_AS, kib * kKiB}}});
   } catch (const std::runtime_error&) {
-    return {Start::kNoLibraries, "not started"};  // the kernel could not even load it
+    return {Start::NoLibraries, "not started"};  // the kernel could not even load it
   }
   const bool menu = session->WaitUntil([&] { return Showing(session->screen(), kMainMenuScreen); });
   if (menu) {
     session->Type("\x1b");
     const std::optional<ExitStatus> status = session->WaitForExit();
     if (status == ExitStatus::Exited(0)) {
-      return {Start::kPlays, ""};
+      return {Start::Plays, ""};
     }
   }
   const std::optional<ExitStatus> status = session->WaitForExit();
@@ -110,16 +110,16 @@ Outcome StartWithin(rlim_t kib) {
   // The game never ends with 127 itself: that is the dynamic loader's.
   if (status == ExitStatus::Exited(127) &&
       session->screen().Text().find("kocka") == std::string::npos) {
-    return {Start::kNoLibraries, what.str()};
+    return {Start::NoLibraries, what.str()};
   }
   const auto said = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
     return line.find("kocka:") != std::string::npos;
   });
   if (status == ExitStatus::Exited(1) && said == 1 && lines.back() == "kocka: out of memory" &&
       ModeDifferences(session->modesBefore(), session->Modes()).empty()) {
-    return {Start::kOutOfMemory, what.str()};
+    return {Start::OutOfMemory, what.str()};
   }
-  return {Start::kSomethingElse, what.str()};
+  return {Start::SomethingElse, what.str()};
 }
 
 // Every limit from the smallest the game plays in down to where the loader
@@ -136,18 +136,18 @@ TEST(AddressSpaceLimit, TooSmallToStartEndsWithStatusOneAndOneLine) {
   // The smallest limit the game plays in, to within a page.
   rlim_t fails = 1024;
   rlim_t plays = rlim_t{256} * 1024;
-  ASSERT_EQ(StartWithin(plays).start, Start::kPlays) << "the game does not play in 256 MiB";
+  ASSERT_EQ(StartWithin(plays).start, Start::Plays) << "the game does not play in 256 MiB";
   while (plays - fails > 4) {
     const rlim_t middle = (fails + plays) / 2;
-    (StartWithin(middle).start == Start::kPlays ? plays : fails) = middle;
+    (StartWithin(middle).start == Start::Plays ? plays : fails) = middle;
   }
   int out_of_memory = 0;
   int no_libraries_in_a_row = 0;
   for (rlim_t kib = plays - 4; kib > 4 && no_libraries_in_a_row < 3; kib -= 4) {
     const Outcome outcome = StartWithin(kib);
-    EXPECT_NE(outcome.start, Start::kSomethingElse) << "within " << kib << " KiB: " << outcome.what;
-    out_of_memory += outcome.start == Start::kOutOfMemory ? 1 : 0;
-    no_libraries_in_a_row = outcome.start == Start::kNoLibraries ? no_libraries_in_a_row + 1 : 0;
+    EXPECT_NE(outcome.start, Start::SomethingElse) << "within " << kib << " KiB: " << outcome.what;
+    out_of_memory += outcome.start == Start::OutOfMemory ? 1 : 0;
+    no_libraries_in_a_row = outcome.start == Start::NoLibraries ? no_libraries_in_a_row + 1 : 0;
   }
   EXPECT_GT(out_of_memory, 0) << "no limit ran out of memory in the game's own start";
 }

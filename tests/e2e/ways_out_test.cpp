@@ -122,8 +122,8 @@ TEST_F(StalledTerminal, BreakInAWaitingWriteShowsOnceTheTerminalReadsAgain) {
 // way out waits for it, neither a write nor a drain of its output. (The
 // colours' reset, which cannot go out then, is lost.)
 enum class Stall {
-  kUnreadOutput,  // what the game wrote fills the output, which nothing reads
-  kStoppedFlow,   // the flow stopped, as by XOFF
+  UnreadOutput,  // what the game wrote fills the output, which nothing reads
+  StoppedFlow,   // the flow stopped, as by XOFF
 };
 
 struct EndWithoutReading {
@@ -139,7 +139,7 @@ class TerminalThatStoppedReading : public GameAtMainMenuWith<EndWithoutReading> 
 
 // The game waits in a write that the terminal does not take.
 ::testing::AssertionResult WriteWaits(PtySession& session, Stall stall) {
-  if (stall == Stall::kUnreadOutput) {
+  if (stall == Stall::UnreadOutput) {
     return RepaintWaits(session);
   }
   session.StopOutputFlow();
@@ -168,19 +168,18 @@ TEST_P(TerminalThatStoppedReading, EndsAtOnceWithTheModesPutBack) {
 INSTANTIATE_TEST_SUITE_P(
     Signals, TerminalThatStoppedReading,
     ::testing::Values(
-        EndWithoutReading{"SighupUnread", Stall::kUnreadOutput, SIGHUP, ExitStatus::Exited(129)},
-        EndWithoutReading{"SigtermUnread", Stall::kUnreadOutput, SIGTERM, ExitStatus::Exited(143)},
-        EndWithoutReading{"SigabrtUnread", Stall::kUnreadOutput, SIGABRT,
+        EndWithoutReading{"SighupUnread", Stall::UnreadOutput, SIGHUP, ExitStatus::Exited(129)},
+        EndWithoutReading{"SigtermUnread", Stall::UnreadOutput, SIGTERM, ExitStatus::Exited(143)},
+        EndWithoutReading{"SigabrtUnread", Stall::UnreadOutput, SIGABRT,
                           ExitStatus::Killed(SIGABRT)},
-        EndWithoutReading{"Sigusr1Unread", Stall::kUnreadOutput, SIGUSR1,
+        EndWithoutReading{"Sigusr1Unread", Stall::UnreadOutput, SIGUSR1,
                           ExitStatus::Killed(SIGUSR1)},
-        EndWithoutReading{"SighupFlowStopped", Stall::kStoppedFlow, SIGHUP,
-                          ExitStatus::Exited(129)},
-        EndWithoutReading{"SigtermFlowStopped", Stall::kStoppedFlow, SIGTERM,
+        EndWithoutReading{"SighupFlowStopped", Stall::StoppedFlow, SIGHUP, ExitStatus::Exited(129)},
+        EndWithoutReading{"SigtermFlowStopped", Stall::StoppedFlow, SIGTERM,
                           ExitStatus::Exited(143)},
-        EndWithoutReading{"SigabrtFlowStopped", Stall::kStoppedFlow, SIGABRT,
+        EndWithoutReading{"SigabrtFlowStopped", Stall::StoppedFlow, SIGABRT,
                           ExitStatus::Killed(SIGABRT)},
-        EndWithoutReading{"Sigusr1FlowStopped", Stall::kStoppedFlow, SIGUSR1,
+        EndWithoutReading{"Sigusr1FlowStopped", Stall::StoppedFlow, SIGUSR1,
                           ExitStatus::Killed(SIGUSR1)}),
     CaseName{});
 

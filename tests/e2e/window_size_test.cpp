@@ -111,7 +111,7 @@ struct StartSizing {
 
 class WindowSizedAtTheStart : public ::testing::TestWithParam<StartSizing> {
  protected:
-  testing::ScratchDirectory directory;
+  testing::ScratchDirectory directory_;
 };
 
 // What the controls screen of a console of 80 x 24 shows last: its last line
@@ -125,7 +125,7 @@ TEST_P(WindowSizedAtTheStart, StartsAgainOnTheNewSizeOnlyBeforeTheFirstKey) {
   PtySession session({.columns = sizing.terminal.columns,
                       .rows = sizing.terminal.rows,
                       .reportedSize = sizing.start,
-                      .workingDirectory = directory.path()});
+                      .workingDirectory = directory_.path()});
   const EmulatedScreen& screen = session.screen();
   if (sizing.firstFrameBefore) {
     // The main menu, whole or, on 40 columns, with its longer lines wrapped.

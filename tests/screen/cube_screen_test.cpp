@@ -38,14 +38,14 @@ constexpr std::array<Anchor, expected::kNetFaceCount> kAnchors = [] {
 
 class CubeScreenTest : public ::testing::TestWithParam<int> {
  protected:
-  testing::ScriptedDevice device;
-  Console console{80, 50, device};
+  testing::ScriptedDevice device_;
+  Console console_{80, 50, device_};
 
   const Screen& Draw(const CubeState& cube) {
-    UseStartColours(console);
-    console.ClearScreen();
-    CubeScreen(console, cube);
-    return console.screen();
+    UseStartColours(console_);
+    console_.ClearScreen();
+    CubeScreen(console_, cube);
+    return console_.screen();
   }
 };
 

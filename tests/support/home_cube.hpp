@@ -8,10 +8,10 @@
 
 namespace kocka::testing {
 
-inline CubeState HomeCube(int size, std::int16_t moveCount) {
+inline CubeState HomeCube(int size, std::int16_t move_count) {
   CubeState cube(size);
   FillHomeColours(cube);
-  cube.moveCount = moveCount;
+  cube.moveCount = move_count;
   return cube;
 }
 

@@ -24,10 +24,10 @@ using testing::TextAt;
 
 class ConsoleTest : public ::testing::Test {
  protected:
-  ScriptedDevice device;
-  Console console{80, 50, device};
+  ScriptedDevice device_;
+  Console console_{80, 50, device_};
 
-  const Screen& screen() const { return console.screen(); }
+  const Screen& screen() const { return console_.screen(); }
   void ExpectCursor(int column, int row) const {
     EXPECT_EQ(screen().cursorColumn, column);
     EXPECT_EQ(screen().cursorRow, row);
@@ -42,31 +42,31 @@ TEST_F(ConsoleTest, GoToOutsideTheScreenIsIgnored) {
   constexpr std::array kOutside{Case{0, 5}, Case{20, 51}, Case{81, 1},
                                 Case{5, 0}, Case{-1, 3},  Case{0, 0}};
   for (const Case& c : kOutside) {
-    console.GoTo(7, 9);
-    console.GoTo(c.column, c.row);
+    console_.GoTo(7, 9);
+    console_.GoTo(c.column, c.row);
     ExpectCursor(7, 9);
   }
-  console.GoTo(80, 50);
+  console_.GoTo(80, 50);
   ExpectCursor(80, 50);
-  console.GoTo(0, 5);
-  console.WriteText("x");                  // lands where the cursor stood
+  console_.GoTo(0, 5);
+  console_.WriteText("x");                 // lands where the cursor stood
   EXPECT_EQ(screen().at(80, 49).ch, 'x');  // and scrolled, being the last cell
 }
 
 TEST_F(ConsoleTest, WritingIntoTheLastColumnWraps) {
-  console.GoTo(79, 10);
-  console.WriteText("abc");
+  console_.GoTo(79, 10);
+  console_.WriteText("abc");
   EXPECT_EQ(TextAt(screen(), 79, 10, 2), "ab");
   EXPECT_EQ(screen().at(1, 11).ch, 'c');
   ExpectCursor(2, 11);
 }
 
 TEST_F(ConsoleTest, WritingTheLastCellScrollsTheScreen) {
-  console.SetBackgroundColour(4);
-  console.GoTo(1, 1);
-  console.WriteText("top");
-  console.GoTo(80, 50);
-  console.WriteChar('z');
+  console_.SetBackgroundColour(4);
+  console_.GoTo(1, 1);
+  console_.WriteText("top");
+  console_.GoTo(80, 50);
+  console_.WriteChar('z');
   EXPECT_EQ(screen().at(80, 49).ch, 'z');
   EXPECT_EQ(TextAt(screen(), 1, 1, 3), "   ");  // "top" scrolled off
   ExpectCursor(1, 50);
@@ -74,14 +74,14 @@ TEST_F(ConsoleTest, WritingTheLastCellScrollsTheScreen) {
 }
 
 TEST_F(ConsoleTest, LineEndScrollsOnlyOnTheLastRow) {
-  console.GoTo(10, 49);
-  console.LineEnd();
+  console_.GoTo(10, 49);
+  console_.LineEnd();
   ExpectCursor(1, 50);
-  console.GoTo(5, 50);
-  console.WriteText("last");
-  console.SetTextColour(2);
-  console.SetBackgroundColour(3);
-  console.LineEnd();
+  console_.GoTo(5, 50);
+  console_.WriteText("last");
+  console_.SetTextColour(2);
+  console_.SetBackgroundColour(3);
+  console_.LineEnd();
   ExpectCursor(1, 50);
   EXPECT_EQ(TextAt(screen(), 5, 49, 4), "last");
   for (int column = 1; column <= 80; ++column) {
@@ -103,8 +103,8 @@ TEST_F(ConsoleTest, WriteNumberAlignsRightAndNeverCuts) {
       Case{-100, 3, "-100"}, Case{12, 1, "12"},     Case{-32768, 0, "-32768"}, Case{5, 6, "     5"},
   };
   for (const Case& c : kCases) {
-    console.ClearScreen();
-    console.WriteNumber(c.value, c.width);
+    console_.ClearScreen();
+    console_.WriteNumber(c.value, c.width);
     EXPECT_EQ(TextAt(screen(), 1, 1, static_cast<int>(c.text.size()) + 1),
               std::string(c.text) + " ")
         << c.value << " in " << c.width;
@@ -125,37 +125,37 @@ TEST_F(ConsoleTest, ColoursFollowThePcPalette) {
       Case{7, -1, 7, false, 7},  Case{4, 12, 4, false, 4}, Case{255, 8, 15, true, 0},
   };
   for (const Case& c : kCases) {
-    console.SetTextColour(c.textColour);
-    console.SetBackgroundColour(c.background);
-    console.ClearScreen();
-    console.WriteChar('#');
+    console_.SetTextColour(c.textColour);
+    console_.SetBackgroundColour(c.background);
+    console_.ClearScreen();
+    console_.WriteChar('#');
     const Cell& cell = screen().at(1, 1);
     EXPECT_EQ(cell.fg, c.fg) << c.textColour;
     EXPECT_EQ(cell.blink, c.blink) << c.textColour;
     EXPECT_EQ(cell.bg, c.bg) << c.background;
     EXPECT_EQ(screen().at(40, 30).bg, c.bg);  // the clear used the same colours
   }
-  console.SetTextColour(2);
-  console.SetBackgroundColour(5);
-  console.SetTextColour(3);  // the background stays
-  console.WriteChar('b');
+  console_.SetTextColour(2);
+  console_.SetBackgroundColour(5);
+  console_.SetTextColour(3);  // the background stays
+  console_.WriteChar('b');
   EXPECT_EQ(screen().at(2, 1).bg, 5);
 }
 
 TEST_F(ConsoleTest, ClearScreenHomesTheCursor) {
-  console.GoTo(40, 40);
-  console.WriteText("gone");
-  console.ClearScreen();
+  console_.GoTo(40, 40);
+  console_.WriteText("gone");
+  console_.ClearScreen();
   ExpectCursor(1, 1);
   EXPECT_EQ(TextAt(screen(), 40, 40, 4), "    ");
 }
 
 TEST_F(ConsoleTest, ReadKeyShowsTheScreenAndDeliversTwoCodeKeysAsTwo) {
-  device.AddKeys(std::string("q\0H", 3));
-  EXPECT_EQ(console.ReadKey(), 'q');
-  EXPECT_EQ(console.ReadKey(), '\0');
-  EXPECT_EQ(console.ReadKey(), 'H');
-  EXPECT_EQ(device.shows(), 3U);
+  device_.AddKeys(std::string("q\0H", 3));
+  EXPECT_EQ(console_.ReadKey(), 'q');
+  EXPECT_EQ(console_.ReadKey(), '\0');
+  EXPECT_EQ(console_.ReadKey(), 'H');
+  EXPECT_EQ(device_.shows(), 3U);
 }
 
 struct LineCase {
@@ -173,9 +173,9 @@ class ReadLineTest : public ConsoleTest, public ::testing::WithParamInterface<Li
 
 TEST_P(ReadLineTest, EditsAndEchoes) {
   const LineCase& c = GetParam();
-  device.AddKeys(c.keys);
-  console.GoTo(3, 5);
-  EXPECT_EQ(console.ReadLine(), c.returned);
+  device_.AddKeys(c.keys);
+  console_.GoTo(3, 5);
+  EXPECT_EQ(console_.ReadLine(), c.returned);
   std::string row = RowText(screen(), 5).substr(2);
   row.erase(row.find_last_not_of(' ') + 1);
   EXPECT_EQ(row, c.echoed);
@@ -195,28 +195,28 @@ INSTANTIATE_TEST_SUITE_P(
     testing::CaseName{});
 
 TEST_F(ConsoleTest, ReadLineTakesAtMost126Characters) {
-  device.AddKeys(std::string(130, 'x') + "\b\r");
-  console.GoTo(1, 1);
-  const std::string line = console.ReadLine();
+  device_.AddKeys(std::string(130, 'x') + "\b\r");
+  console_.GoTo(1, 1);
+  const std::string line = console_.ReadLine();
   EXPECT_EQ(line, std::string(125, 'x'));
   EXPECT_EQ(TextAt(screen(), 1, 2, 46), std::string(45, 'x') + " ");  // 80 + 45 echoed, one erased
 }
 
 TEST_F(ConsoleTest, ReadLineErasesAcrossAWrapAndAScroll) {
-  device.AddKeys("abcd\x1b\r");
-  console.GoTo(79, 50);
-  EXPECT_EQ(console.ReadLine(), "");
+  device_.AddKeys("abcd\x1b\r");
+  console_.GoTo(79, 50);
+  EXPECT_EQ(console_.ReadLine(), "");
   // "ab" went to row 50 which then scrolled up to 49; "cd" to the new row 50.
   EXPECT_EQ(TextAt(screen(), 79, 49, 2), "  ");
   EXPECT_EQ(TextAt(screen(), 1, 50, 2), "  ");
 }
 
 TEST_F(ConsoleTest, BreakShowsCaretCAndEndsWith255) {
-  device.AddKeys("ab");
-  device.BreakAfter(1);
-  console.GoTo(10, 20);
-  EXPECT_EQ(console.ReadKey(), 'a');
-  const std::optional<ProgramExit> exit = ExitOf([&] { console.WriteText("never"); });
+  device_.AddKeys("ab");
+  device_.BreakAfter(1);
+  console_.GoTo(10, 20);
+  EXPECT_EQ(console_.ReadKey(), 'a');
+  const std::optional<ProgramExit> exit = ExitOf([&] { console_.WriteText("never"); });
   ASSERT_TRUE(exit) << "the write went on after the break";
   EXPECT_EQ(exit->status, 255);
   EXPECT_EQ(TextAt(screen(), 10, 20, 5), "^C   ");
@@ -248,8 +248,8 @@ TEST_F(ConsoleTest, BreakAfterAKeyOfTheLineInputShowsCaretCInPlaceOfItsEcho) {
 }
 
 TEST_F(ConsoleTest, BreakDuringAKeyWait) {
-  device.BreakAfter(0);
-  EXPECT_THROW(console.ReadKey(), ProgramExit);
+  device_.BreakAfter(0);
+  EXPECT_THROW(console_.ReadKey(), ProgramExit);
   EXPECT_EQ(TextAt(screen(), 1, 1, 2), "^C");
 }
 

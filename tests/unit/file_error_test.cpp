@@ -49,13 +49,13 @@ TEST(FileErrorStop, ReportsNumberAndLocationAndExitsWithTheNumber) {
     StepLocation location;
     std::string_view report;
   };
-  constexpr std::array cases{
+  constexpr std::array kCases{
       Case{2, {0x1001, 0x0010}, "Runtime error 002 at 1001:0010!\r\n"},
       Case{5, {0x0000, 0x0000}, "Runtime error 005 at 0000:0000!\r\n"},
       Case{101, {0xABCD, 0x00EF}, "Runtime error 101 at ABCD:00EF!\r\n"},
       Case{106, {0xFFFF, 0x0a0b}, "Runtime error 106 at FFFF:0A0B!\r\n"},
   };
-  for (const Case& test : cases) {
+  for (const Case& test : kCases) {
     const std::optional<ProgramExit> exit =
         ExitOf([&] { FileErrorStop(test.number, test.location); });
     ASSERT_TRUE(exit) << "FileErrorStop returned";
@@ -125,7 +125,7 @@ TEST(FileErrorStop, EveryStepOfALoadOrASaveHasItsOwnLocation) {
     std::string_view to;
     bool firstOfEachStep;
   };
-  const auto refuseNewFiles = [](FailingFileSystem& files) {
+  const auto refuse_new_files = [](FailingFileSystem& files) {
     files.Fail(FileCall::CreateTemporary, 1, EACCES);
   };
   const std::array ways{
@@ -155,7 +155,7 @@ TEST(FileErrorStop, EveryStepOfALoadOrASaveHasItsOwnLocation) {
       Way{"a rewrite in place",
           PutSetReadInParts,
           SaveOf(CubeState(2)),
-          refuseNewFiles,
+          refuse_new_files,
           "rewrite ps2.txt",
           {},
           false},

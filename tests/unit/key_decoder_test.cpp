@@ -26,7 +26,7 @@ struct KeyCase {
   friend void PrintTo(const KeyCase& key, std::ostream* out) { *out << key.name; }
 };
 
-constexpr testing::CaseName CaseName{};
+constexpr testing::CaseName kCaseName{};
 
 std::span<const unsigned char> AsBytes(const std::string& text) {
   return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"ByteZeroIsCtrl2", std::string(1, '\0'), {0, 3}}, KeyCase{"LoneEsc", "\x1b", {27}},
         KeyCase{"Letter", "n", {'n'}}, KeyCase{"CtrlC", "\x03", {3}},
         KeyCase{"CtrlZ", "\x1a", {26}}),
-    CaseName);
+    kCaseName);
 
 // Shift, Ctrl and Alt with each function key, both as xterm sends F1..F4
 // (CSI 1 ; m P) and by their numbers (CSI 11 ; m ~).
@@ -179,7 +179,7 @@ std::vector<KeyCase> FunctionKeyCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(FunctionKeysWithModifiers, KeyPress,
-                         ::testing::ValuesIn(FunctionKeyCases()), CaseName);
+                         ::testing::ValuesIn(FunctionKeyCases()), kCaseName);
 
 // Alt with a character key: ESC and the character in the same read.
 std::vector<KeyCase> AltCharacterCases() {
@@ -204,7 +204,7 @@ std::vector<KeyCase> AltCharacterCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(AltWithCharacters, KeyPress, ::testing::ValuesIn(AltCharacterCases()),
-                         CaseName);
+                         kCaseName);
 
 // Key presses the table has no code for: the key without the modifiers the
 // PC cannot express, Alt before Ctrl before Shift.
@@ -238,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"EscThenAltX", "\x1b\x1bx", {27, 0, 45}},
         KeyCase{"AltBracketThenEsc", "\x1b[\x1b", {'[', 27}},
         KeyCase{"AltShiftPThenEsc", "\x1bP\x1b", {0, 25, 27}}),
-    CaseName);
+    kCaseName);
 
 // rxvt: Shift and Ctrl in the final byte, Alt as an ESC before the key.
 INSTANTIATE_TEST_SUITE_P(
@@ -274,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"ShiftSelectThenY", "\x1b[4$y", {0, 79, 'y'}},
         KeyCase{"CtrlFind", "\x1b[1^", {0, 119}},
         KeyCase{"FinalAfterAModifierIsNoKey", "\x1b[5;5^", {}}),
-    CaseName);
+    kCaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     LinuxConsole, KeyPress,
@@ -283,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"F5", "\x1b[[E", {0, 63}}, KeyCase{"AltF1", "\x1b\x1b[[A", {0, 104}},
                       KeyCase{"UnknownLetter", "\x1b[[Z", {}},
                       KeyCase{"WithAParameterIsNoKey", "\x1b[[1A", {}}),
-    CaseName);
+    kCaseName);
 
 // The keypad in application mode: what it shows, as with Num Lock on.
 INSTANTIATE_TEST_SUITE_P(
@@ -298,7 +298,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"Divide", "\x1bOo", {'/'}}, KeyCase{"Point", "\x1bOn", {'.'}},
                       KeyCase{"Equals", "\x1bOX", {'='}}, KeyCase{"Comma", "\x1bOl", {','}},
                       KeyCase{"CtrlDigit6", "\x1bO5v", {'6'}}),
-    CaseName);
+    kCaseName);
 
 // Keyboard protocols that name the key: kitty's CSI code ; modifiers u and
 // xterm's CSI 27 ; modifiers ; code ~.
@@ -356,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"XtermAltLetter", "\x1b[27;3;110~", {0, 49}},
         KeyCase{"XtermShiftEnter", "\x1b[27;2;13~", {13}},
         KeyCase{"XtermCtrlTab", "\x1b[27;5;9~", {9}}),
-    CaseName);
+    kCaseName);
 
 // Characters: ASCII as it is, Latin-1 from UTF-8, anything else '?'.
 INSTANTIATE_TEST_SUITE_P(Characters, KeyPress,
@@ -381,7 +381,7 @@ INSTANTIATE_TEST_SUITE_P(Characters, KeyPress,
                                            // key '?'.
                                            KeyCase{"Latin1LeadBytes", "\xf1\xe1", {'?', '?'}},
                                            KeyCase{"Latin2Letters", "\xb9\xbe", {'?', '?'}}),
-                         CaseName);
+                         kCaseName);
 
 // What is no key press delivers nothing; the keys around it stay keys.
 INSTANTIATE_TEST_SUITE_P(
@@ -423,7 +423,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"MalformedKeyNumberThenDollar", "\x1b[7?$y", {}},
         KeyCase{"SequenceCutByAKey", "\x1b[1;5\x1b[B", {0, 80}},
         KeyCase{"SequenceCutByEnter", "\x1b[12\r", {13}}),
-    CaseName);
+    kCaseName);
 
 // The other forms terminals send for the same keys.
 INSTANTIATE_TEST_SUITE_P(
@@ -466,7 +466,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"AltCtrlClosingBracketIsCtrlBracket", "\x1b\x1d", {0x1D}},
         KeyCase{"AltCtrlUnderscoreIsCtrlUnderscore", "\x1b\x1f", {0x1F}},
         KeyCase{"EscThenAltCtrlX", "\x1b\x1b\x18", {27, 0, 45}}),
-    CaseName);
+    kCaseName);
 
 // Alt+Ctrl with each letter as ESC and the control byte, which kitty, tmux,
 // termwiz and crossterm send: the PC's Alt with the letter, as kitty's
@@ -491,7 +491,7 @@ std::vector<KeyCase> AltCtrlLetterCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(AltCtrlLetters, KeyPress, ::testing::ValuesIn(AltCtrlLetterCases()),
-                         CaseName);
+                         kCaseName);
 
 // mintty's digits with Ctrl, CSI 1 ; 5 p..y, and with Ctrl+Alt, CSI 1 ; 7 p..y:
 // Ctrl+2 is the PC's Ctrl-2, Ctrl+6 is 30, Ctrl drops from the other digits;
@@ -511,7 +511,8 @@ std::vector<KeyCase> MinttyDigitCases() {
   return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(MinttyDigits, KeyPress, ::testing::ValuesIn(MinttyDigitCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(MinttyDigits, KeyPress, ::testing::ValuesIn(MinttyDigitCases()),
+                         kCaseName);
 
 // Malformed and rare input: still one key press, one delivery.
 INSTANTIATE_TEST_SUITE_P(
@@ -543,7 +544,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"ApcIntroducerThenByte80", "\x1b_\x80q", {'_', '?', 'q'}},
                       KeyCase{"PmIntroducerThenByte80", "\x1b^\x80q", {'^', '?', 'q'}},
                       KeyCase{"SosIntroducerThenByte80", "\x1bX\x80q", {0, 45, '?', 'q'}}),
-    CaseName);
+    kCaseName);
 
 // The short wait as an explicit event: reads in turn, kWait where nothing
 // more comes within it.
@@ -618,7 +619,7 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"MouseUtf8InTwoReads", {"\x1b[M \xc2\x80", "\xc3\x8f", "q"}, {'q'}},
         SplitCase{"MouseUtf8ContinuationInTime", {"\x1b[M !\xc2", "\x80", "q"}, {'q'}},
         SplitCase{"MinttyEscSplit", {"\x1bO", "["}, {27}}),
-    CaseName);
+    kCaseName);
 
 // A sequence under way when the short wait runs out stays under way: its
 // late rest is no key, and ESC still gets through.

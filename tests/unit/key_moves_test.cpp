@@ -25,7 +25,7 @@ constexpr std::array kSizes{2, 3};
 struct TableCase {
   int size;
   std::string_view keys;  // in table order
-  int whole_cube_cost;    // of "2", "8", "4" and "6"; every letter costs 1
+  int wholeCubeCost;      // of "2", "8", "4" and "6"; every letter costs 1
 };
 
 constexpr std::array kTables{
@@ -53,7 +53,7 @@ TEST(KeyMoves, EachTableHoldsItsKeysWithTheirCosts) {
       EXPECT_EQ(entries[i].key, key);
       EXPECT_EQ(FindKeyMove(table.size, key), &entries[i]);
       const bool whole_cube = key >= '0' && key <= '9';
-      EXPECT_EQ(entries[i].cost, whole_cube ? table.whole_cube_cost : 1);
+      EXPECT_EQ(entries[i].cost, whole_cube ? table.wholeCubeCost : 1);
       EXPECT_GE(entries[i].steps.size(), 1U);
       EXPECT_LE(entries[i].steps.size(), 5U);
     }
@@ -232,7 +232,7 @@ TEST(KeyMoves, InversePairsUndoEachOtherInEitherOrder) {
 TEST(KeyMoves, WholeCubeKeysAreTheirLetterKeysTogether) {
   struct Combination {
     int size;
-    char whole_cube;
+    char wholeCube;
     std::string_view letters;  // sorted, for next_permutation
   };
   constexpr std::array kCombinations{
@@ -242,10 +242,10 @@ TEST(KeyMoves, WholeCubeKeysAreTheirLetterKeysTogether) {
   };
   for (const Combination& combination : kCombinations) {
     CubeState whole = DistinctCube(combination.size);
-    EXPECT_TRUE(PlayKey(whole, combination.whole_cube));
+    EXPECT_TRUE(PlayKey(whole, combination.wholeCube));
     std::string letters(combination.letters);
     do {
-      SCOPED_TRACE(Trace(combination.size, combination.whole_cube) + " as " + letters);
+      SCOPED_TRACE(Trace(combination.size, combination.wholeCube) + " as " + letters);
       CubeState cube = DistinctCube(combination.size);
       for (char letter : letters) {
         EXPECT_TRUE(PlayKey(cube, letter));

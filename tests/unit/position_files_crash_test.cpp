@@ -161,7 +161,7 @@ TEST_P(SaveCutShort, NextLoadSeesAWholeSetAndTheNextSaveClearsAwayTheRest) {
   if (!start.locked) {
     before.RefuseLocks(ENOLCK);
   }
-  const auto otherSize = [](const MemoryFileSystem& files) {
+  const auto other_size = [](const MemoryFileSystem& files) {
     auto entries = files.entries();
     std::erase_if(entries, [](const auto& item) { return !item.first.ends_with("2.txt"); });
     return entries;
@@ -219,7 +219,7 @@ TEST_P(SaveCutShort, NextLoadSeesAWholeSetAndTheNextSaveClearsAwayTheRest) {
       }
     }
     EXPECT_EQ(left, names);
-    EXPECT_EQ(otherSize(disk), otherSize(before));
+    EXPECT_EQ(other_size(disk), other_size(before));
     EXPECT_TRUE(Sees(disk, kNext));
   }
 }

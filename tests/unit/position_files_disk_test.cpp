@@ -84,13 +84,13 @@ TEST_F(PositionFilesOnDisk, SavedSetLoadsBackAndLeavesNothingElse) {
 }
 
 TEST_F(PositionFilesOnDisk, NewFilesFollowTheUmaskAndOldFilesKeepTheirBits) {
-  const mode_t umaskBefore = umask(027);
+  const mode_t umask_before = umask(027);
   const int first = Save(files_, HomeCube(2, 1));
   ASSERT_EQ(chmod("p2.txt", 0600), 0);
   ASSERT_EQ(chmod("t2.txt", 0666), 0);
   ASSERT_EQ(unlink("z2.txt"), 0);
   const int second = Save(files_, HomeCube(2, 2));
-  umask(umaskBefore);
+  umask(umask_before);
 
   ASSERT_EQ(first, 0);
   ASSERT_EQ(second, 0);
@@ -162,10 +162,10 @@ TEST_F(PositionFilesOnDisk, HiddenFilesOfAnEarlierSaveAreNeverReadAndGoWithTheNe
     ASSERT_EQ(earlier.Write(handle, AsBytes("55\r\n"), count), 0);
     ASSERT_EQ(earlier.Close(handle), 0);
   }
-  Contents otherSize;
+  Contents other_size;
   for (const auto& [name, bytes] : directory_.Contents()) {
     if (name.starts_with(".ps3.txt.")) {
-      otherSize[name] = bytes;
+      other_size[name] = bytes;
     }
   }
   ASSERT_EQ(directory_.Names().size(), 12u);
@@ -176,7 +176,7 @@ TEST_F(PositionFilesOnDisk, HiddenFilesOfAnEarlierSaveAreNeverReadAndGoWithTheNe
   EXPECT_TRUE(LoadsAs(later, HomeCube(2, 9)));
   Contents after = directory_.Contents();
   std::erase_if(after, [](const auto& item) { return !item.first.starts_with("."); });
-  EXPECT_EQ(after, otherSize);
+  EXPECT_EQ(after, other_size);
 }
 
 // A cube whose every cell and move count is the value: a load that mixes
@@ -287,8 +287,8 @@ class PositionFilesRefused : public PositionFilesOnDisk {
   }
   // Saves as the user, with the directory in that mode for the while; gives
   // the exit status, or nothing when no such user can run the save.
-  std::optional<int> SaveAsTheUser(mode_t directoryMode) {
-    EXPECT_EQ(chmod(".", directoryMode), 0);
+  std::optional<int> SaveAsTheUser(mode_t directory_mode) {
+    EXPECT_EQ(chmod(".", directory_mode), 0);
     const ChildEnd end = user_.Run(
         [] {
           PosixFileSystem files;
@@ -307,9 +307,9 @@ class PositionFilesRefused : public PositionFilesOnDisk {
 
 TEST_F(PositionFilesRefused, ReadOnlyFileStopsTheSaveBeforeAnythingIsWritten) {
   ASSERT_EQ(chmod("d2.txt", 0444), 0);
-  for (const mode_t directoryMode : {0755, 0555}) {
-    SCOPED_TRACE(directoryMode);
-    const std::optional<int> status = SaveAsTheUser(directoryMode);
+  for (const mode_t directory_mode : {0755, 0555}) {
+    SCOPED_TRACE(directory_mode);
+    const std::optional<int> status = SaveAsTheUser(directory_mode);
     if (!status) {
       GTEST_SKIP() << skipped_;
     }

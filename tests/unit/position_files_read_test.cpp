@@ -137,11 +137,11 @@ TEST(ReadPositionFiles, ReadsEveryValueByTheReadingRules) {
       // clang-format on
   };
   // Reads of one byte at a time split every value and every line end.
-  for (const std::size_t readLimit : {std::size_t{1}, std::size_t{4096}}) {
+  for (const std::size_t read_limit : {std::size_t{1}, std::size_t{4096}}) {
     for (const ReadCase& test : cases) {
-      SCOPED_TRACE(std::string(test.what) + ", reads of at most " + std::to_string(readLimit));
+      SCOPED_TRACE(std::string(test.what) + ", reads of at most " + std::to_string(read_limit));
       MemoryFileSystem files;
-      files.ReadAtMost(readLimit);
+      files.ReadAtMost(read_limit);
       PutThreeByThreeSet(files, test.front, test.count);
       CubeState cube(3);
 
@@ -252,7 +252,7 @@ TEST(ReadPositionFiles, FailedStepsStopWithTheirErrorNumbers) {
     int error;
     int number;
   };
-  constexpr std::array cases{
+  constexpr std::array kCases{
       FailureCase{"too many open files", FileCall::OpenForReading, 1, EMFILE, 4},
       FailureCase{"a path through a file", FileCall::OpenForReading, 4, ENOTDIR, 3},
       FailureCase{"an open that fails otherwise", FileCall::OpenForReading, 2, EIO, 100},
@@ -260,7 +260,7 @@ TEST(ReadPositionFiles, FailedStepsStopWithTheirErrorNumbers) {
       FailureCase{"a read that fails otherwise", FileCall::Read, 3, EIO, 100},
       FailureCase{"a close that fails", FileCall::Close, 2, EIO, 101},
   };
-  for (const FailureCase& test : cases) {
+  for (const FailureCase& test : kCases) {
     SCOPED_TRACE(test.what);
     MemoryFileSystem memory;
     PutTwoByTwoSet(memory);
@@ -279,7 +279,7 @@ TEST(ReadPositionFiles, ReportsTheLocationOfEachValue) {
     std::string_view bytes;
     std::string_view report;
   };
-  constexpr std::array cases{
+  constexpr std::array kCases{
       Case{"a value that is not a number in the first file", "ps2.txt", "x\r\n",
            "Runtime error 106 at 1001:0020!\r\n"},
       Case{"its third value", "ps2.txt", "1\r\n2\r\nx\r\n", "Runtime error 106 at 1001:0022!\r\n"},
@@ -288,7 +288,7 @@ TEST(ReadPositionFiles, ReportsTheLocationOfEachValue) {
       Case{"a count that is not a number", "t2.txt", "x\r\n",
            "Runtime error 106 at 1007:0020!\r\n"},
   };
-  for (const Case& test : cases) {
+  for (const Case& test : kCases) {
     SCOPED_TRACE(test.what);
     MemoryFileSystem memory;
     PutTwoByTwoSet(memory);
@@ -312,7 +312,7 @@ TEST(ReadPositionFiles, ReportsTheLocationOfEachStep) {
     int occurrence;
     std::string_view report;
   };
-  constexpr std::array cases{
+  constexpr std::array kCases{
       Case{"locking the directory", Start::Set, "lock shared", 1,
            "Runtime error 100 at 1008:0050!\r\n"},
       Case{"looking for a marker", Start::Set, "examine .kocka2.set", 1,
@@ -341,7 +341,7 @@ TEST(ReadPositionFiles, ReportsTheLocationOfEachStep) {
       Case{"looking whose the set is", Start::OthersMarker, "examine ps3.txt", 1,
            "Runtime error 100 at 1001:0060!\r\n"},
   };
-  for (const Case& test : cases) {
+  for (const Case& test : kCases) {
     SCOPED_TRACE(test.what);
     MemoryFileSystem memory;
     int size = 2;
@@ -374,13 +374,13 @@ TEST(ReadPositionFiles, WhatStandsInPlaceOfAFileOrTheMarkerIsRefusedUnlessItIsAF
     bool fifo;  // else a directory
     std::string_view report;
   };
-  constexpr std::array cases{
+  constexpr std::array kCases{
       Case{"a directory", "z2.txt", false, "Runtime error 005 at 1003:0010!\r\n"},
       Case{"a FIFO", "z2.txt", true, "Runtime error 005 at 1003:0010!\r\n"},
       Case{"a FIFO at the marker's name", ".kocka2.set", true,
            "Runtime error 005 at 1009:0040!\r\n"},
   };
-  for (const Case& test : cases) {
+  for (const Case& test : kCases) {
     SCOPED_TRACE(test.what);
     MemoryFileSystem files;
     PutTwoByTwoSet(files);
@@ -392,13 +392,13 @@ TEST(ReadPositionFiles, WhatStandsInPlaceOfAFileOrTheMarkerIsRefusedUnlessItIsAF
     } else {
       files.PutDirectory(std::string(test.name));
     }
-    const std::size_t callsBefore = files.log().size();
+    const std::size_t calls_before = files.log().size();
     CubeState cube(2);
     const std::optional<ProgramExit> exit = ExitOf([&] { ReadPositionFiles(files, cube); });
     ASSERT_TRUE(exit) << "the load went through";
     EXPECT_EQ(exit->report, test.report);
     EXPECT_EQ(files.openHandles(), 0u);
-    for (std::size_t i = callsBefore; i < files.log().size(); ++i) {
+    for (std::size_t i = calls_before; i < files.log().size(); ++i) {
       EXPECT_NE(files.log()[i], "read " + std::string(test.name)) << "read before it was refused";
     }
   }
@@ -448,14 +448,14 @@ TEST(ReadPositionFiles, ReadsThroughTheMarkerOfASaveCutShortAndWritesNothing) {
     MemoryFileSystem files;
     const CubeState cut = PutSaveCutShortAfterTheCommitPoint(files, moved);
     const auto before = files.entries();
-    const std::size_t callsBefore = files.log().size();
+    const std::size_t calls_before = files.log().size();
 
     EXPECT_TRUE(LoadsAs(files, cut));
     EXPECT_EQ(files.entries(), before);
     EXPECT_EQ(files.openHandles(), 0u);
     // Each file from its hidden name while it stands there, else from its name.
     std::vector<std::string> opened;
-    for (std::size_t i = callsBefore; i < files.log().size(); ++i) {
+    for (std::size_t i = calls_before; i < files.log().size(); ++i) {
       const std::string& call = files.log()[i];
       EXPECT_FALSE(call.starts_with("create ") || call.starts_with("write ") ||
                    call.starts_with("rename ") || call.starts_with("remove ") ||
@@ -472,7 +472,7 @@ TEST(ReadPositionFiles, ReadsThroughTheMarkerOfASaveCutShortAndWritesNothing) {
       EXPECT_EQ(opened[file + 1].starts_with("." + name + "."), static_cast<int>(file) >= moved - 1)
           << opened[file + 1];
     }
-    EXPECT_EQ(files.log()[callsBefore], "lock shared");
+    EXPECT_EQ(files.log()[calls_before], "lock shared");
     EXPECT_EQ(files.log().back(), "unlock");
   }
 }
@@ -483,11 +483,11 @@ TEST(ReadPositionFiles, ReadsThroughTheMarkerOfAnEarlierVersion) {
     MemoryFileSystem files;
     const CubeState cut = testing::PutEarlierVersionsSaveCutShort(files, moved);
     // The count file moves in last: it stands under its earlier hidden name.
-    int hiddenCounts = 0;
+    int hidden_counts = 0;
     for (const auto& item : files.entries()) {
-      hiddenCounts += EarlierMadeFor(item.first) == "t3.txt" ? 1 : 0;
+      hidden_counts += EarlierMadeFor(item.first) == "t3.txt" ? 1 : 0;
     }
-    ASSERT_EQ(hiddenCounts, moved < 8 ? 1 : 0);
+    ASSERT_EQ(hidden_counts, moved < 8 ? 1 : 0);
     const auto before = files.entries();
     EXPECT_TRUE(LoadsAs(files, cut));
     EXPECT_EQ(files.entries(), before);
@@ -496,12 +496,12 @@ TEST(ReadPositionFiles, ReadsThroughTheMarkerOfAnEarlierVersion) {
 
 TEST(ReadPositionFiles, MarkerThatIsNotCompleteIsPassedOver) {
   MemoryFileSystem cut;
-  const CubeState cutPosition = PutSaveCutShortAfterTheCommitPoint(cut, 1);  // all still hidden
+  const CubeState cut_position = PutSaveCutShortAfterTheCommitPoint(cut, 1);  // all still hidden
   const std::string marker = *cut.Bytes(".kocka3.set");
-  const std::string firstLine = marker.substr(0, marker.find('\n') + 1);
-  const std::string rest = marker.substr(firstLine.size());
-  const std::string secondLine = rest.substr(0, rest.find('\n') + 1);
-  const std::string hidden = firstLine.substr(0, firstLine.find(' '));
+  const std::string first_line = marker.substr(0, marker.find('\n') + 1);
+  const std::string rest = marker.substr(first_line.size());
+  const std::string second_line = rest.substr(0, rest.find('\n') + 1);
+  const std::string hidden = first_line.substr(0, first_line.find(' '));
   struct Case {
     std::string what;
     std::string text;
@@ -511,8 +511,8 @@ TEST(ReadPositionFiles, MarkerThatIsNotCompleteIsPassedOver) {
       {"without its end line", marker.substr(0, marker.size() - 4)},
       {"its end line cut short", marker.substr(0, marker.size() - 1)},
       {"more after its end line", marker + "more\n"},
-      {"a line missing", firstLine + rest.substr(secondLine.size())},
-      {"two lines swapped", secondLine + firstLine + rest.substr(secondLine.size())},
+      {"a line missing", first_line + rest.substr(second_line.size())},
+      {"two lines swapped", second_line + first_line + rest.substr(second_line.size())},
       {"a name that is not hidden", "ps3.txt ps3.txt\n" + rest},
       {"a hidden name in another directory", "../" + hidden + " ps3.txt\n" + rest},
       {"a hidden name of another file", ".p3.txt" + hidden.substr(8) + " ps3.txt\n" + rest},
@@ -535,7 +535,7 @@ TEST(ReadPositionFiles, MarkerThatIsNotCompleteIsPassedOver) {
   }
   MemoryFileSystem files = cut;
   files.Put(".kocka3.set", marker);
-  EXPECT_TRUE(LoadsAs(files, cutPosition));  // the marker as it was
+  EXPECT_TRUE(LoadsAs(files, cut_position));  // the marker as it was
 }
 
 }  // namespace

@@ -70,10 +70,10 @@ TEST(SharedDirectory, AnotherUsersMarkerThatTheOwnerMayNotRemoveCountsForNothing
   // marker of theirs can take the place of that one.
   for (const std::int16_t count : {std::int16_t{7}, std::int16_t{8}}) {
     SCOPED_TRACE(count);
-    const std::size_t callsBefore = files.log().size();
+    const std::size_t calls_before = files.log().size();
     ASSERT_EQ(Save(files, HomeCube(3, count)), 0);
     EXPECT_TRUE(LoadsAs(files, HomeCube(3, count)));
-    for (std::size_t i = callsBefore; i < files.log().size(); ++i) {
+    for (std::size_t i = calls_before; i < files.log().size(); ++i) {
       EXPECT_FALSE(files.log()[i].starts_with("create ")) << files.log()[i];
     }
   }

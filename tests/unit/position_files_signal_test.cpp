@@ -112,7 +112,7 @@ TEST_P(SignalDuringASave, WaitsForAWholeSetAtAnyPointOfTheSave) {
   MemoryFileSystem old;
   ASSERT_EQ(Save(old, HomeCube(3, 40)), 0);
   MemoryFileSystem clean = old;
-  const Recording cleanCalls = RecordCalls(clean, SaveOf(HomeCube(3, 5)));
+  const Recording clean_calls = RecordCalls(clean, SaveOf(HomeCube(3, 5)));
   struct Case {
     std::string what;
     Plan plan;
@@ -126,12 +126,12 @@ TEST_P(SignalDuringASave, WaitsForAWholeSetAtAnyPointOfTheSave) {
        [](FailingFileSystem& files) { files.Fail(FileCall::LockDirectory, 1, ENOLCK); }, 0},
       {"a save that fails before its commit point",
        [&](FailingFileSystem& files) {
-         FailAt(files, CallOf(cleanCalls, "sync <new z3.txt>"), EIO);
+         FailAt(files, CallOf(clean_calls, "sync <new z3.txt>"), EIO);
        },
        101},
       {"a save that fails after its commit point",
        [&](FailingFileSystem& files) {
-         FailAt(files, CallOf(cleanCalls, "rename <new l3.txt> l3.txt"), EIO);
+         FailAt(files, CallOf(clean_calls, "rename <new l3.txt> l3.txt"), EIO);
        },
        101},
   }};
@@ -232,18 +232,18 @@ TEST(SignalsAroundASave, TheMaskIsTheOneBeforePlusTheTablesHeldOnesOnceTheLockIs
 }
 
 TEST(SignalsAroundASave, OneHeldBeforeTheSaveStaysHeld) {
-  sigset_t hangUp;
-  sigemptyset(&hangUp);
-  sigaddset(&hangUp, SIGHUP);
-  ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &hangUp, nullptr), 0);
+  sigset_t hang_up;
+  sigemptyset(&hang_up);
+  sigaddset(&hang_up, SIGHUP);
+  ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &hang_up, nullptr), 0);
   MemoryFileSystem files;
   const int status = Save(files, CubeState(2));
   const bool held = Blocked(SIGHUP);
-  const bool termHeld = Blocked(SIGTERM);
-  pthread_sigmask(SIG_UNBLOCK, &hangUp, nullptr);
+  const bool term_held = Blocked(SIGTERM);
+  pthread_sigmask(SIG_UNBLOCK, &hang_up, nullptr);
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(held);
-  EXPECT_FALSE(termHeld);
+  EXPECT_FALSE(term_held);
 }
 
 }  // namespace

@@ -83,11 +83,11 @@ TEST_F(WaitsOnDisk, LockThatAnotherProcessHoldsEndsTheSaveAndTheLoadWithTheOldSe
   const Contents old = PutOldSet();
   // Asked each time the lock is found in the way.
   int waits = 0;
-  bool heldWhileWaiting = false;
+  bool held_while_waiting = false;
   PosixFileSystem files(
       [&] {
         ++waits;
-        heldWhileWaiting = heldWhileWaiting || Blocked(SIGTERM) || Blocked(SIGINT);
+        held_while_waiting = held_while_waiting || Blocked(SIGTERM) || Blocked(SIGINT);
         return false;
       },
       kShortPatience);
@@ -98,7 +98,7 @@ TEST_F(WaitsOnDisk, LockThatAnotherProcessHoldsEndsTheSaveAndTheLoadWithTheOldSe
     EXPECT_EQ(LoadReport(files, 2), "Runtime error 100 at 1008:0050!\r\n");
   }
   EXPECT_GT(waits, 0);
-  EXPECT_FALSE(heldWhileWaiting) << "the ending signals held while the lock was waited for";
+  EXPECT_FALSE(held_while_waiting) << "the ending signals held while the lock was waited for";
   {
     // Another game that loads keeps a save out, but not a load.
     const LockHolder reader(".", LockHolder::Kind::Shared);

@@ -231,13 +231,13 @@ TEST_P(WritePositionFiles, SavedCubeLoadsBackUnchanged) {
 }
 
 TEST_P(WritePositionFiles, WritesEveryNewFileAndItsMarkerBeforeTheCommitPoint) {
-  for (const bool overOldSet : {false, true}) {
-    SCOPED_TRACE(overOldSet ? "over an old set" : "a first save");
+  for (const bool over_old_set : {false, true}) {
+    SCOPED_TRACE(over_old_set ? "over an old set" : "a first save");
     MemoryFileSystem files = Directory();
-    if (overOldSet) {
+    if (over_old_set) {
       PutOldSet(files, 3);
     }
-    const std::size_t callsBefore = files.log().size();
+    const std::size_t calls_before = files.log().size();
     ASSERT_EQ(Save(files, NewCube()), 0);
 
     // The lock comes first, then the checks, then the new files one by one.
@@ -254,7 +254,7 @@ TEST_P(WritePositionFiles, WritesEveryNewFileAndItsMarkerBeforeTheCommitPoint) {
       const std::string& name = kThreeByThreeNames[file];
       const std::string hidden = "<new " + name + ">";
       expected.push_back("create " + name);
-      if (overOldSet) {
+      if (over_old_set) {
         expected.push_back("mode " + hidden);
       }
       for (int line = 0; line < (file < 6 ? 9 : 1); ++line) {
@@ -278,7 +278,7 @@ TEST_P(WritePositionFiles, WritesEveryNewFileAndItsMarkerBeforeTheCommitPoint) {
     if (LockHeld()) {
       expected.emplace_back("unlock");
     }
-    EXPECT_EQ(NamedSteps(files, callsBefore), expected);
+    EXPECT_EQ(NamedSteps(files, calls_before), expected);
     EXPECT_EQ(files.openHandles(), 0u);
     EXPECT_EQ(Names(files), expected::PositionFileSet(3));
     EXPECT_TRUE(LoadsAs(files, NewCube()));
@@ -290,10 +290,10 @@ TEST_P(WritePositionFiles, MarkerNamesEachHiddenFileAndEndsWithALineOfItsOwn) {
   PutOldSet(memory, 3);
   const Entries before = memory.entries();
   MemoryFileSystem clean = memory;
-  const RecordedCall commitSync =
+  const RecordedCall commit_sync =
       CallOf(RecordCalls(clean, SaveOf(HomeCube(2, 3))), "sync directory");
   FailingFileSystem files(memory);
-  FailAt(files, commitSync, EIO);               // right after the commit point
+  FailAt(files, commit_sync, EIO);              // right after the commit point
   EXPECT_EQ(Save(files, HomeCube(2, 3)), 101);  // the other size: another marker
 
   std::string marker;
@@ -378,7 +378,7 @@ TEST(LeftoversOfASaveCutShort, RemovesLeftoversOnlyUnderTheLock) {
   MemoryFileSystem memory;
   PutOldSet(memory, 3);
   memory.Put(".ps3.txt.kocka-new.k2j4m9xa", "9\r\n");
-  const std::size_t callsBefore = memory.log().size();
+  const std::size_t calls_before = memory.log().size();
   // A directory that cannot be locked at all: no lock manager (NFS), a file
   // system without locks, or a directory this user may not read.
   for (const int refusal : {ENOLCK, EOPNOTSUPP, EINVAL, EACCES}) {
@@ -396,7 +396,7 @@ TEST(LeftoversOfASaveCutShort, RemovesLeftoversOnlyUnderTheLock) {
   // create, and is given back after the last removal.
   ASSERT_EQ(Save(memory, NewCube()), 0);
   const std::vector<std::string> calls(
-      memory.log().begin() + static_cast<std::ptrdiff_t>(callsBefore), memory.log().end());
+      memory.log().begin() + static_cast<std::ptrdiff_t>(calls_before), memory.log().end());
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls.front(), "lock exclusive");
   EXPECT_EQ(calls.back(), "unlock");
@@ -416,12 +416,12 @@ TEST(LockOfTheDirectory, HeldTooLongByAnotherProcessEndsTheSaveBeforeAnythingEls
   MemoryFileSystem memory;
   PutOldSet(memory, 3);
   const Entries before = memory.entries();
-  const std::size_t callsBefore = memory.log().size();
+  const std::size_t calls_before = memory.log().size();
   FailingFileSystem files(memory);
   files.Fail(FileCall::LockDirectory, 1, EWOULDBLOCK);
   EXPECT_EQ(SaveReport(files, NewCube()), "Runtime error 100 at 2008:00E0!\r\n");
   EXPECT_EQ(files.calls(), 1) << "a step after the lock was given up";
-  EXPECT_EQ(memory.log().size(), callsBefore);
+  EXPECT_EQ(memory.log().size(), calls_before);
   EXPECT_EQ(memory.entries(), before);
   EXPECT_EQ(memory.openHandles(), 0u);
 }
@@ -446,7 +446,7 @@ TEST_P(WritePositionFiles, NextSaveFinishesTheMovesAMarkerNamesBeforeItStarts) {
     SCOPED_TRACE("the save cut short before move " + std::to_string(moved));
     MemoryFileSystem memory = Directory();
     const CubeState cut = PutSaveCutShortAfterTheCommitPoint(memory, moved);
-    const std::size_t callsBefore = memory.log().size();
+    const std::size_t calls_before = memory.log().size();
     const CubeState next = HomeCube(3, 6);
     {
       // Where the next save stops right after it finished the earlier one,
@@ -460,12 +460,12 @@ TEST_P(WritePositionFiles, NextSaveFinishesTheMovesAMarkerNamesBeforeItStarts) {
     }
     ASSERT_EQ(Save(memory, next), 0);
     const std::vector<std::string> calls(
-        memory.log().begin() + static_cast<std::ptrdiff_t>(callsBefore), memory.log().end());
-    const auto firstCreate = std::ranges::find_if(
+        memory.log().begin() + static_cast<std::ptrdiff_t>(calls_before), memory.log().end());
+    const auto first_create = std::ranges::find_if(
         calls, [](const std::string& call) { return call.starts_with("create "); });
     // The marker goes once the moves are on the disk, before anything new is made.
     const auto removal = std::ranges::find(calls, "remove .kocka3.set");
-    ASSERT_LT(removal, firstCreate);
+    ASSERT_LT(removal, first_create);
     EXPECT_EQ(*(removal - 1), "sync directory");
     EXPECT_EQ(std::count_if(calls.begin(), removal,
                             [](const std::string& call) { return call.starts_with("rename "); }),
@@ -502,7 +502,7 @@ TEST_P(WritePositionFiles, EarlierSaveThatCannotBeFinishedStopsTheNextOneWithIts
   };
   // Cut short before the fourth move: the renames of the first three find
   // their files moved.
-  constexpr std::array cases{
+  constexpr std::array kCases{
       Case{"the look for the marker", "examine .kocka3.set", 1,
            "Runtime error 100 at 2009:0010!\r\n"},
       Case{"opening the marker", "open .kocka3.set", 1, "Runtime error 100 at 2009:0080!\r\n"},
@@ -515,13 +515,13 @@ TEST_P(WritePositionFiles, EarlierSaveThatCannotBeFinishedStopsTheNextOneWithIts
       Case{"syncing the directory", "sync directory", 1, "Runtime error 101 at 2008:00C0!\r\n"},
       Case{"removing the marker", "remove .kocka3.set", 1, "Runtime error 101 at 2009:00D0!\r\n"},
   };
-  MemoryFileSystem cutShort = Directory();
-  const CubeState cut = PutSaveCutShortAfterTheCommitPoint(cutShort, 4);
-  MemoryFileSystem clean = cutShort;
+  MemoryFileSystem cut_short = Directory();
+  const CubeState cut = PutSaveCutShortAfterTheCommitPoint(cut_short, 4);
+  MemoryFileSystem clean = cut_short;
   const Recording calls = RecordCalls(clean, SaveOf(HomeCube(3, 6)));
-  for (const Case& test : cases) {
+  for (const Case& test : kCases) {
     SCOPED_TRACE(test.what);
-    MemoryFileSystem memory = cutShort;
+    MemoryFileSystem memory = cut_short;
     FailingFileSystem files(memory);
     FailAt(files, CallOf(calls, test.step, test.occurrence), EIO);
     EXPECT_EQ(SaveReport(files, HomeCube(3, 6)), test.report);
@@ -610,7 +610,7 @@ TEST_P(WritePositionFiles, RefusesAtOnceWhenAFileCannotBeReplaced) {
         break;
     }
     const Entries before = memory.entries();
-    const std::size_t callsBefore = memory.log().size();
+    const std::size_t calls_before = memory.log().size();
     FailingFileSystem files(memory);
     if (test.refusesNewFiles) {
       files.Fail(FileCall::CreateTemporary, 1, EACCES);
@@ -619,7 +619,7 @@ TEST_P(WritePositionFiles, RefusesAtOnceWhenAFileCannotBeReplaced) {
     EXPECT_EQ(SaveReport(files, NewCube()), "Runtime error 005 at 2004:0010!\r\n");
     EXPECT_EQ(memory.entries(), before);
     const std::vector<std::string> calls(
-        memory.log().begin() + static_cast<std::ptrdiff_t>(callsBefore), memory.log().end());
+        memory.log().begin() + static_cast<std::ptrdiff_t>(calls_before), memory.log().end());
     std::vector<std::string> expected{"lock exclusive", "examine ps3.txt", "examine p3.txt",
                                       "examine z3.txt", "examine l3.txt"};
     if (LockHeld()) {
@@ -716,16 +716,16 @@ TEST_P(WritePositionFiles, FailedStepsStopWithTheirErrorNumbersAndLeaveTheOldSet
 }
 
 TEST_P(WritePositionFiles, AnyStepThatFailsLeavesTheWholeOldSetOrTheWholeNewOne) {
-  for (const bool overOldSet : {true, false}) {
+  for (const bool over_old_set : {true, false}) {
     MemoryFileSystem old = Directory();
-    if (overOldSet) {
+    if (over_old_set) {
       PutOldSet(old, 3);
     }
     MemoryFileSystem clean = old;
     // Every call that a save makes, whatever its kind, in turn.
     for (const RecordedCall& call : RecordCalls(clean, SaveOf(NewCube()))) {
       SCOPED_TRACE("\"" + call.step + "\", call " + std::to_string(call.nth) + " of its kind" +
-                   (overOldSet ? ", over an old set" : ", in a first save"));
+                   (over_old_set ? ", over an old set" : ", in a first save"));
       MemoryFileSystem memory = old;
       FailingFileSystem files(memory);
       files.Fail(call.kind, call.nth, EIO);
@@ -758,7 +758,7 @@ TEST_P(WritePositionFiles, ReportsTheLocationOfEachStep) {
     std::string_view report;
     bool needsTheLock = false;
   };
-  constexpr std::array cases{
+  constexpr std::array kCases{
       Case{"locking the directory", "lock exclusive", 1, "Runtime error 100 at 2008:00E0!\r\n"},
       Case{"examining the first file", "examine ps3.txt", 1, "Runtime error 100 at 2001:0010!\r\n"},
       Case{"examining the count file", "examine t3.txt", 1, "Runtime error 100 at 2007:0010!\r\n"},
@@ -794,7 +794,7 @@ TEST_P(WritePositionFiles, ReportsTheLocationOfEachStep) {
       Case{"removing the marker", "remove .kocka3.set", 1, "Runtime error 101 at 4009:0040!\r\n"},
   };
   const Recording calls = CleanSaveOverTheOldSet();
-  for (const Case& test : cases) {
+  for (const Case& test : kCases) {
     if (test.needsTheLock && !LockHeld()) {
       continue;
     }
@@ -814,7 +814,7 @@ TEST_P(WritePositionFiles, DirectoryThatRefusesNewFilesHasTheSetRewrittenInPlace
     PutOldSet(memory, 3);
     MemoryFileSystem saved = memory;
     ASSERT_EQ(Save(saved, NewCube()), 0);
-    const std::size_t callsBefore = memory.log().size();
+    const std::size_t calls_before = memory.log().size();
     FailingFileSystem files(memory);
     FailAt(files, CallOf(CleanSaveOverTheOldSet(), "create ps3.txt"), refusal);
 
@@ -823,7 +823,7 @@ TEST_P(WritePositionFiles, DirectoryThatRefusesNewFilesHasTheSetRewrittenInPlace
     EXPECT_EQ(memory.openHandles(), 0u);
     std::vector<std::string> rewritten;
     std::vector<std::string> synced;
-    for (std::size_t i = callsBefore; i < memory.log().size(); ++i) {
+    for (std::size_t i = calls_before; i < memory.log().size(); ++i) {
       const std::string& call = memory.log()[i];
       EXPECT_FALSE(call.starts_with("create ") || call.starts_with("rename ")) << call;
       if (call.starts_with("rewrite ")) {
@@ -848,7 +848,7 @@ TEST_P(WritePositionFiles, RewriteInPlaceOnlyWhenTheWholeSetIsThereAndOnlyForARe
     int error;
     int number;
   };
-  constexpr std::array cases{
+  constexpr std::array kCases{
       Case{"a set without its count file", OldSet::WithoutItsCount, "create ps3.txt", EACCES, 5},
       Case{"no set at all", OldSet::None, "create ps3.txt", EACCES, 5},
       Case{"the first new file refused for want of room", OldSet::Whole, "create ps3.txt", ENOSPC,
@@ -856,7 +856,7 @@ TEST_P(WritePositionFiles, RewriteInPlaceOnlyWhenTheWholeSetIsThereAndOnlyForARe
       Case{"a later new file refused", OldSet::Whole, "create z3.txt", EACCES, 5},
   };
   const Recording calls = CleanSaveOverTheOldSet();
-  for (const Case& test : cases) {
+  for (const Case& test : kCases) {
     SCOPED_TRACE(test.what);
     MemoryFileSystem memory = Directory();
     if (test.old != OldSet::None) {

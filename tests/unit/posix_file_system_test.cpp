@@ -132,11 +132,11 @@ TEST_F(PosixFileSystemCalls, RewritingEmptiesTheFileAndKeepsItsBits) {
 }
 
 TEST_F(PosixFileSystemCalls, TemporaryIsHiddenNamedAfterItsFileAndFollowsTheUmask) {
-  const mode_t umaskBefore = umask(027);
+  const mode_t umask_before = umask(027);
   FileSystem::Handle handle = -1;
   std::string name;
   const int created = files_.CreateTemporary("ps2.txt", name, handle);
-  umask(umaskBefore);
+  umask(umask_before);
   ASSERT_EQ(created, 0);
   EXPECT_EQ(files_.Close(handle), 0);
   EXPECT_TRUE(std::regex_match(name, std::regex(R"(\.ps2\.txt\.kocka-new\.[a-z0-9]{8})"))) << name;

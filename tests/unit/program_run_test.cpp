@@ -59,7 +59,7 @@ struct Ending {
 
 class ProgramOnTerminal : public ::testing::TestWithParam<Ending> {
  protected:
-  ScratchDirectory directory;
+  ScratchDirectory directory_;
 };
 
 bool RedirectTo(int stream, const std::string& path) {
@@ -69,8 +69,8 @@ bool RedirectTo(int stream, const std::string& path) {
 
 TEST_P(ProgramOnTerminal, EndsWithItsStatusAndItsWordsAfterTheTerminalIsBack) {
   const Ending& ending = GetParam();
-  const std::string out = directory.PathOf("stdout");
-  const std::string err = directory.PathOf("stderr");
+  const std::string out = directory_.PathOf("stdout");
+  const std::string err = directory_.PathOf("stderr");
   const ChildEnd end = RunInChild(
       [&] {
         const int tty = TakeNewTerminal();
@@ -97,8 +97,8 @@ TEST_P(ProgramOnTerminal, EndsWithItsStatusAndItsWordsAfterTheTerminalIsBack) {
       kTimeLimit);
   ASSERT_EQ(end.failure, "");
   EXPECT_EQ(end.status, ending.status);
-  EXPECT_EQ(directory.Bytes("stdout"), ending.standardOutput);
-  EXPECT_EQ(directory.Bytes("stderr"), ending.standardError);
+  EXPECT_EQ(directory_.Bytes("stdout"), ending.standardOutput);
+  EXPECT_EQ(directory_.Bytes("stderr"), ending.standardError);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -201,13 +201,13 @@ void ThrowThrough(const std::function<void()>& thrower) noexcept {
 
 class FailureNothingCatches : public ::testing::TestWithParam<UncaughtFailure> {
  protected:
-  ScratchDirectory directory;
+  ScratchDirectory directory_;
 };
 
 TEST_P(FailureNothingCatches, EndsWithOneLineAndStatusOneAfterTheTerminalIsBack) {
   const UncaughtFailure& failure = GetParam();
-  const std::string out = directory.PathOf("stdout");
-  const std::string err = directory.PathOf("stderr");
+  const std::string out = directory_.PathOf("stdout");
+  const std::string err = directory_.PathOf("stderr");
   const ChildEnd end = RunInChild(
       [&] {
         const int tty = TakeNewTerminal();
@@ -242,8 +242,8 @@ TEST_P(FailureNothingCatches, EndsWithOneLineAndStatusOneAfterTheTerminalIsBack)
       kTimeLimit);
   ASSERT_EQ(end.failure, "");
   EXPECT_EQ(end.status, 1);
-  EXPECT_EQ(directory.Bytes("stdout"), "");
-  EXPECT_EQ(directory.Bytes("stderr"), failure.standardError);
+  EXPECT_EQ(directory_.Bytes("stdout"), "");
+  EXPECT_EQ(directory_.Bytes("stderr"), failure.standardError);
 }
 
 INSTANTIATE_TEST_SUITE_P(

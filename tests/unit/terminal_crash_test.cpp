@@ -66,9 +66,9 @@ void ReplacedAction(int /*signal*/, siginfo_t* info, void* /*context*/) {
 
 // How the signal comes.
 enum class Cause {
-  kSent,         // the process sends it to itself
-  kMemoryFault,  // a read of a page that may not be read: the processor raises it
-  kTrap,         // a breakpoint instruction, where the processor has one
+  Sent,         // the process sends it to itself
+  MemoryFault,  // a read of a page that may not be read: the processor raises it
+  Trap,         // a breakpoint instruction, where the processor has one
 };
 
 struct Crash {
@@ -82,16 +82,16 @@ struct Crash {
 // The signal comes as the cause says; false when it cannot come so here.
 bool Bring(const Crash& crash) {
   switch (crash.cause) {
-    case Cause::kSent:
+    case Cause::Sent:
       // qemu-user, for one, keeps the last real-time signals for itself.
       return raise(crash.signal) == 0;
-    case Cause::kMemoryFault: {
+    case Cause::MemoryFault: {
       void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
       witness.faultAddress = page;
       [[maybe_unused]] const char byte = *static_cast<volatile char*>(page);
       return true;
     }
-    case Cause::kTrap:
+    case Cause::Trap:
 #if defined(__x86_64__) || defined(__i386__)
       asm volatile("int3");
       return true;
@@ -139,31 +139,30 @@ TEST_P(CrashDuringTheGame, RestoresTheTtyThenReachesTheReplacedAction) {
 // crash signal can have.
 INSTANTIATE_TEST_SUITE_P(
     Crashes, CrashDuringTheGame,
-    ::testing::Values(Crash{"SegvFault", SIGSEGV, Cause::kMemoryFault},
-                      Crash{"SegvSent", SIGSEGV, Cause::kSent},
-                      Crash{"Abort", SIGABRT, Cause::kSent}, Crash{"Bus", SIGBUS, Cause::kSent},
-                      Crash{"Fpe", SIGFPE, Cause::kSent}, Crash{"Ill", SIGILL, Cause::kSent},
-                      Crash{"TrapFault", SIGTRAP, Cause::kTrap},
-                      Crash{"Trap", SIGTRAP, Cause::kSent}, Crash{"Sys", SIGSYS, Cause::kSent}),
+    ::testing::Values(Crash{"SegvFault", SIGSEGV, Cause::MemoryFault},
+                      Crash{"SegvSent", SIGSEGV, Cause::Sent}, Crash{"Abort", SIGABRT, Cause::Sent},
+                      Crash{"Bus", SIGBUS, Cause::Sent}, Crash{"Fpe", SIGFPE, Cause::Sent},
+                      Crash{"Ill", SIGILL, Cause::Sent}, Crash{"TrapFault", SIGTRAP, Cause::Trap},
+                      Crash{"Trap", SIGTRAP, Cause::Sent}, Crash{"Sys", SIGSYS, Cause::Sent}),
     testing::CaseName{});
 
 // Those the platform has.
 std::vector<Crash> EndingSignals() {
   std::vector<Crash> signals{
-      {"Xcpu", SIGXCPU, Cause::kSent},     {"Usr1", SIGUSR1, Cause::kSent},
-      {"Usr2", SIGUSR2, Cause::kSent},     {"Alrm", SIGALRM, Cause::kSent},
-      {"Vtalrm", SIGVTALRM, Cause::kSent}, {"Prof", SIGPROF, Cause::kSent},
-      {"RtMin", SIGRTMIN, Cause::kSent},   {"RtMinPlus3", SIGRTMIN + 3, Cause::kSent},
-      {"RtMax", SIGRTMAX, Cause::kSent},
+      {"Xcpu", SIGXCPU, Cause::Sent},     {"Usr1", SIGUSR1, Cause::Sent},
+      {"Usr2", SIGUSR2, Cause::Sent},     {"Alrm", SIGALRM, Cause::Sent},
+      {"Vtalrm", SIGVTALRM, Cause::Sent}, {"Prof", SIGPROF, Cause::Sent},
+      {"RtMin", SIGRTMIN, Cause::Sent},   {"RtMinPlus3", SIGRTMIN + 3, Cause::Sent},
+      {"RtMax", SIGRTMAX, Cause::Sent},
   };
 #ifdef SIGIO
-  signals.push_back({"Io", SIGIO, Cause::kSent});
+  signals.push_back({"Io", SIGIO, Cause::Sent});
 #endif
 #ifdef SIGPWR
-  signals.push_back({"Pwr", SIGPWR, Cause::kSent});
+  signals.push_back({"Pwr", SIGPWR, Cause::Sent});
 #endif
 #ifdef SIGSTKFLT
-  signals.push_back({"Stkflt", SIGSTKFLT, Cause::kSent});
+  signals.push_back({"Stkflt", SIGSTKFLT, Cause::Sent});
 #endif
   return signals;
 }
