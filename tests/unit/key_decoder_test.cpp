@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/as_bytes.hpp"
 #include "support/case_name.hpp"
 
 namespace kocka {
@@ -27,10 +28,7 @@ struct KeyCase {
 };
 
 constexpr testing::CaseName kCaseName{};
-
-std::span<const unsigned char> AsBytes(const std::string& text) {
-  return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
-}
+using testing::AsBytes;
 
 Keys AsKeys(const std::deque<unsigned char>& keys) {
   return {keys.begin(), keys.end()};
