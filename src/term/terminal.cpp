@@ -467,6 +467,10 @@ void Terminal::Repaint() {
   WriteAll(output_);
 }
 
+bool Terminal::SignalCame() const {
+  return BreakPending() || signal_context.resized != 0 || signal_context.resumed != 0;
+}
+
 bool Terminal::BreakPending() const {
   return signal_context.breakPressed != 0;
 }
@@ -494,9 +498,12 @@ std::optional<unsigned char> Terminal::ReadKey() {
       decoder_.Timeout(keys_);
       continue;
     }
-    if ((wait[1].revents & POLLIN) != 0) {
+    // A signal that came is looked at first, before a key typed after it:
+    // poll gives a key that is there as its reason to return even when a
+    // signal came first, whose handler has run by now all the same.
+    if ((wait[1].revents & POLLIN) != 0 || SignalCame()) {
       DrainWakeUps();
-      continue;  // a signal came: look at its flag first
+      continue;
     }
     std::array<unsigned char, 256> bytes{};
     const ssize_t got = read(fd_, bytes.data(), bytes.size());

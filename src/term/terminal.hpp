@@ -66,6 +66,8 @@ class Terminal final : public ConsoleDevice {
   void Repaint();
   void FollowWindowSize();
   void FollowStartSize();
+  // A signal has come that the key wait acts on before any key.
+  bool SignalCame() const;
 
   int fd_;
   int columns_;

@@ -575,6 +575,14 @@ long PtySession::PeakMemoryKiB() const {
   return std::stol(StatusField("VmHWM"));  // "2820 kB"
 }
 
+std::size_t PtySession::InputQueued() const {
+  int queued = 0;
+  if (ioctl(slave_.get(), FIONREAD, &queued) != 0) {
+    Fail("cannot count the terminal's input");
+  }
+  return static_cast<std::size_t>(queued);
+}
+
 bool PtySession::SignalPending(int signal) const {
   // Each a mask in hexadecimal, signal n its bit n - 1: those sent to the
   // process as a whole, and to its thread.

@@ -101,6 +101,8 @@ class PtySession {
   bool WaitStopped(Milliseconds timeout = kPatience);
   // Whether the signal waits, held, to be delivered to the program.
   bool SignalPending(int signal) const;
+  // How many typed bytes the terminal holds that the program has not read.
+  std::size_t InputQueued() const;
   // The program's process, which signals go to.
   pid_t pid() const { return pid_; }
 
