@@ -536,6 +536,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"MouseX10ClickAtColumn162", "\x1b[M \xc2\xa0", {}},
                       KeyCase{"MouseX10ClickAtColumn162ThenAKey", "\x1b[M \xc2\xa0\x1b[A", {0, 72}},
                       KeyCase{"MouseX10LastByteIsNoLeadThenAKey", "\x1b[M \xc2\x41\r", {13}},
+                      KeyCase{"MouseX10ByteThatBeginsNoCharacterThenAKey", "\x1b[M \xe0!q", {'q'}},
                       // An introducer of a string and then a byte that cannot begin
                       // one: Alt with the introducer's key, then '?', then the key after.
                       KeyCase{"DcsIntroducerThenByte80", "\x1bP\x80q", {0, 25, '?', 'q'}},
