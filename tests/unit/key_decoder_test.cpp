@@ -528,6 +528,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"KittyHighSurrogateIsNoKey", "\x1b[55296u", {}},
                       KeyCase{"KittyAfterTheSurrogates", "\x1b[57344u", {}},
                       KeyCase{"KittyBeforeTheSurrogates", "\x1b[55295u", {'?'}},
+                      KeyCase{"KittyLastCodeOfUnicode", "\x1b[1114111u", {'?'}},
+                      KeyCase{"KittyBeyondUnicodeIsNoKey", "\x1b[1114112u", {}},
                       // A mouse report in mode 1005 at the last column it reaches, and an
                       // X10 report from a window of 162 columns or more whose bytes read
                       // as UTF-8.
