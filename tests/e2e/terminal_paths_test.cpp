@@ -195,6 +195,12 @@ TEST_F(ResizedWindow, DrawingFollowsTheNewSize) {
 
   session().Resize({80, 50});
   EXPECT_TRUE(WaitForScreen(kMainMenuScreen)) << ShowsOnly(screen(), kMainMenuScreen).message();
+  // Once repainted for the new size, a key that changes nothing paints nothing.
+  ASSERT_TRUE(session().WaitQuiet(Milliseconds(100)));
+  const std::size_t painted = session().output().size();
+  session().Type("z");
+  ASSERT_TRUE(session().WaitQuiet(Milliseconds(200)));
+  EXPECT_LT(session().output().size() - painted, 100u) << "a key after a resize painted it all";
   EXPECT_TRUE(Press("o", kControlsScreen));
   session().Type("\x1b\x1b");
   EXPECT_EQ(EndAndCheckRestored(), ExitStatus::Exited(0));

@@ -211,6 +211,15 @@ TEST_F(ConsoleTest, ReadLineErasesAcrossAWrapAndAScroll) {
   EXPECT_EQ(TextAt(screen(), 1, 50, 2), "  ");
 }
 
+// Erased back across the wrap, the next character goes where the erased one was.
+TEST_F(ConsoleTest, ReadLineEchoesAfterAnEraseAcrossAWrapWhereTheErasedOneWas) {
+  device.AddKeys("abc\b\bx\r");
+  console.GoTo(79, 10);
+  EXPECT_EQ(console.ReadLine(), "ax");
+  EXPECT_EQ(TextAt(screen(), 79, 10, 2), "ax");
+  EXPECT_EQ(TextAt(screen(), 1, 11, 1), " ");
+}
+
 TEST_F(ConsoleTest, BreakShowsCaretCAndEndsWith255) {
   device_.AddKeys("ab");
   device_.BreakAfter(1);
@@ -245,6 +254,58 @@ TEST_F(ConsoleTest, BreakAfterAKeyOfTheLineInputShowsCaretCInPlaceOfItsEcho) {
     EXPECT_EQ(line_console.screen().cursorColumn, 1);
     EXPECT_EQ(line_console.screen().cursorRow, 6);
   }
+}
+
+// Every operation that writes looks for a break first: "^C" stands where it
+// would have written, and nothing of it is done.
+TEST_F(ConsoleTest, BreakBeforeEachWriteShowsCaretCWhereItWouldHaveWritten) {
+  struct Case {
+    std::string_view name;
+    void (*write)(Console& console);
+  };
+  constexpr std::array kCases{
+      Case{"WriteText", [](Console& c) { c.WriteText("never"); }},
+      Case{"WriteChar", [](Console& c) { c.WriteChar('n'); }},
+      Case{"WriteNumber", [](Console& c) { c.WriteNumber(12345, 6); }},
+      Case{"LineEnd", [](Console& c) { c.LineEnd(); }},
+  };
+  for (const Case& c : kCases) {
+    ScriptedDevice keys;
+    keys.BreakAfter(0);
+    Console broken(80, 50, keys);
+    broken.GoTo(10, 20);
+    const std::optional<ProgramExit> exit = ExitOf([&] { c.write(broken); });
+    ASSERT_TRUE(exit) << c.name << " went on after the break";
+    EXPECT_EQ(exit->status, 255) << c.name;
+    EXPECT_EQ(TextAt(broken.screen(), 10, 20, 6), "^C    ") << c.name;
+    EXPECT_EQ(RowText(broken.screen(), 21).find_first_not_of(' '), std::string::npos) << c.name;
+  }
+}
+
+// A device with keys already read from the terminal, which it hands out
+// whether or not a break is pending, as the Terminal does with the rest of
+// what one read brought.
+class TypedAheadDevice final : public ConsoleDevice {
+ public:
+  void Show(const Screen& /*screen*/) override {}
+  std::optional<unsigned char> ReadKey() override {
+    ++keysRead;
+    return static_cast<unsigned char>('j');
+  }
+  bool BreakPending() const override { return true; }
+
+  int keysRead = 0;
+};
+
+// A break comes before keys typed ahead of it: the key wait ends at once.
+TEST(ConsoleBreak, ComesBeforeKeysAlreadyTyped) {
+  TypedAheadDevice device;
+  Console console(80, 50, device);
+  const std::optional<ProgramExit> exit = ExitOf([&] { console.ReadKey(); });
+  ASSERT_TRUE(exit) << "a key typed ahead was taken after the break";
+  EXPECT_EQ(exit->status, 255);
+  EXPECT_EQ(device.keysRead, 0);
+  EXPECT_EQ(TextAt(console.screen(), 1, 1, 2), "^C");
 }
 
 TEST_F(ConsoleTest, BreakDuringAKeyWait) {

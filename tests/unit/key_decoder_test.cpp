@@ -527,6 +527,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"KittyHighSurrogateIsNoKey", "\x1b[55296u", {}},
                       KeyCase{"KittyAfterTheSurrogates", "\x1b[57344u", {}},
                       KeyCase{"KittyBeforeTheSurrogates", "\x1b[55295u", {'?'}},
+                      KeyCase{"KittyLastCodeOfUnicode", "\x1b[1114111u", {'?'}},
+                      KeyCase{"KittyBeyondUnicodeIsNoKey", "\x1b[1114112u", {}},
                       // A mouse report in mode 1005 at the last column it reaches, and an
                       // X10 report from a window of 162 columns or more whose bytes read
                       // as UTF-8.
@@ -535,6 +537,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"MouseX10ClickAtColumn162", "\x1b[M \xc2\xa0", {}},
                       KeyCase{"MouseX10ClickAtColumn162ThenAKey", "\x1b[M \xc2\xa0\x1b[A", {0, 72}},
                       KeyCase{"MouseX10LastByteIsNoLeadThenAKey", "\x1b[M \xc2\x41\r", {13}},
+                      KeyCase{"MouseX10ByteThatBeginsNoCharacterThenAKey", "\x1b[M \xe0!q", {'q'}},
                       // An introducer of a string and then a byte that cannot begin
                       // one: Alt with the introducer's key, then '?', then the key after.
                       KeyCase{"DcsIntroducerThenByte80", "\x1bP\x80q", {0, 25, '?', 'q'}},

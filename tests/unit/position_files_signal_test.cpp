@@ -11,6 +11,7 @@
 #include <array>
 #include <csignal>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -229,6 +230,22 @@ TEST(SignalsAroundASave, TheMaskIsTheOneBeforePlusTheTablesHeldOnesOnceTheLockIs
     EXPECT_EQ(masks[call], held) << "before call " << call + 1;
   }
   EXPECT_EQ(after, before);
+}
+
+// A save holds the four signals that end the game with a status, and no
+// other: a stop, a crash or a continue during a save acts at once.
+TEST(SignalsAroundASave, HoldsTheEndingSignalsAndNoOther) {
+  const std::vector<int> before = MaskedSignals();
+  MemoryFileSystem memory;
+  FailingFileSystem files(memory);
+  std::vector<int> during;
+  files.Before(2, [&during] { during = MaskedSignals(); });
+  ASSERT_EQ(Save(files, HomeCube(3, 5)), 0);
+  std::vector<int> added;
+  std::ranges::set_difference(during, before, std::back_inserter(added));
+  std::vector<int> ending{SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+  std::ranges::sort(ending);
+  EXPECT_EQ(added, ending);
 }
 
 TEST(SignalsAroundASave, OneHeldBeforeTheSaveStaysHeld) {

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -191,6 +192,49 @@ TEST_F(PosixFileSystemCalls, DirectorySyncLeavesNoHandleOpen) {
   EXPECT_EQ(OpenDescriptors(), before);
 }
 
+// With no descriptor left to open, each call that opens one says so: a
+// directory that could not be opened was not synced, nor locked.
+TEST_F(PosixFileSystemCalls, EveryCallThatNeedsADescriptorFailsWithoutOne) {
+  directory_.Put("old", "1\r\n");
+  const std::vector<std::pair<const char*, std::function<int()>>> calls{
+      {"OpenForReading",
+       [&] {
+         FileSystem::Handle handle = -1;
+         return files_.OpenForReading("old", handle);
+       }},
+      {"OpenForRewriting",
+       [&] {
+         FileSystem::Handle handle = -1;
+         return files_.OpenForRewriting("old", handle);
+       }},
+      {"CreateTemporary",
+       [&] {
+         std::string name;
+         FileSystem::Handle handle = -1;
+         return files_.CreateTemporary("new", name, handle);
+       }},
+      {"SyncDirectory", [&] { return files_.SyncDirectory(); }},
+      {"ListNames",
+       [&] {
+         std::vector<std::string> names;
+         return files_.ListNames([](std::string_view) { return true; }, names);
+       }},
+      {"LockDirectory",
+       [&] {
+         FileSystem::Handle handle = -1;
+         return files_.LockDirectory(FileSystem::LockKind::Exclusive, handle);
+       }},
+  };
+  for (const auto& [what, call] : calls) {
+    EXPECT_TRUE(GivesInTime(EMFILE, [&call] {
+      rlimit limit{};
+      getrlimit(RLIMIT_NOFILE, &limit);
+      limit.rlim_cur = 0;
+      return setrlimit(RLIMIT_NOFILE, &limit) == 0 ? call() : -1;
+    })) << what;
+  }
+}
+
 TEST_F(PosixFileSystemCalls, ListNamesGivesEveryNameTheFilterTakesHiddenOnesToo) {
   directory_.Put("a", "1");
   directory_.Put(".ps2.txt.k2j4m9xa", "2");
@@ -268,6 +312,24 @@ TEST_F(PosixFileSystemCalls, LockThatAnotherProcessHoldsIsGivenUpAfterAWhile) {
   FileSystem::Handle handle = -1;
   ASSERT_EQ(files.LockDirectory(Kind::Shared, handle), 0);
   EXPECT_EQ(files.Unlock(handle), 0);
+}
+
+// A lock that another process holds is looked at again every few hundredths
+// of a second, so that one given back is had soon and a break pressed
+// meanwhile ends the wait soon.
+TEST_F(PosixFileSystemCalls, LockHeldElsewhereIsLookedAtOftenThroughThePatience) {
+  int looks = 0;
+  PosixFileSystem files(
+      [&looks] {
+        ++looks;
+        return false;
+      },
+      std::chrono::seconds(2));
+  const LockHolder other(".", LockHolder::Kind::Exclusive);
+  FileSystem::Handle handle = -1;
+  EXPECT_EQ(files.LockDirectory(FileSystem::LockKind::Exclusive, handle), EWOULDBLOCK);
+  // About a hundred at one look every 20 ms; a machine however busy makes ten.
+  EXPECT_GE(looks, 10);
 }
 
 TEST_F(PosixFileSystemCalls, LockGivenBackWhileItIsWaitedForIsHad) {

@@ -1,0 +1,154 @@
+// The real file system when the C library's calls fail as they do on file
+// systems this machine does not have: a call cut short by a signal (EINTR,
+// NFS and FUSE), a lock that cannot be had at all (ENOLCK without a lock
+// manager, EOPNOTSUPP, EINVAL). This executable defines flock, fsync and
+// ftruncate itself, so the game's code calls these and not the C library's;
+// each goes to the kernel unless a test has told it to fail first. A call
+// that retried for ever would hang, so each test runs in a child with a time
+// limit.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <functional>
+#include <string>
+
+#include "save/file_system.hpp"
+#include "support/as_bytes.hpp"
+#include "support/child_process.hpp"
+#include "support/open_descriptors.hpp"
+#include "support/scratch_directory.hpp"
+
+namespace {
+
+// How many of the next calls of one kind fail, and with what. The calls
+// defined below can reach nothing but static storage.
+struct Refusal {
+  int times = 0;
+  int error = 0;
+
+  // True, with errno set, when this call is one to fail.
+  bool Refuses() {
+    if (times == 0) {
+      return false;
+    }
+    --times;
+    errno = error;
+    return true;
+  }
+};
+
+struct Refusals {
+  Refusal flock;
+  Refusal fsync;
+  Refusal ftruncate;
+};
+
+Refusals refusals;
+
+}  // namespace
+
+extern "C" int flock(int fd, int operation) {
+  if (refusals.flock.Refuses()) {
+    return -1;
+  }
+  return static_cast<int>(syscall(SYS_flock, fd, operation));
+}
+
+extern "C" int fsync(int fd) {
+  if (refusals.fsync.Refuses()) {
+    return -1;
+  }
+  return static_cast<int>(syscall(SYS_fsync, fd));
+}
+
+extern "C" int ftruncate(int fd, off_t length) {
+  if (refusals.ftruncate.Refuses()) {
+    return -1;
+  }
+  return static_cast<int>(syscall(SYS_ftruncate, fd, length));
+}
+
+namespace kocka {
+namespace {
+
+using testing::AsBytes;
+using testing::ChildEnd;
+using testing::CurrentDirectoryScope;
+using testing::OpenDescriptors;
+using testing::RunInChild;
+using testing::ScratchDirectory;
+
+// Far more than any of these calls takes, however busy the machine.
+constexpr unsigned kTimeLimit = 20;
+
+::testing::AssertionResult GivesInTime(int expected, const std::function<int()>& call) {
+  const ChildEnd end = RunInChild(call, kTimeLimit);
+  if (!end.status) {
+    return ::testing::AssertionFailure() << end.failure;
+  }
+  if (*end.status != expected) {
+    return ::testing::AssertionFailure() << "gave " << *end.status << ", not " << expected;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+class RefusedCalls : public ::testing::Test {
+ protected:
+  ScratchDirectory directory_;
+  CurrentDirectoryScope inDirectory_{directory_.path()};
+  PosixFileSystem files_;
+};
+
+// Each call that a signal cut short is made again, and then goes through.
+TEST_F(RefusedCalls, CallCutShortBySignalsIsMadeAgain) {
+  directory_.Put("old", "1\r\n");
+  const auto sync = [this] {
+    std::string name;
+    FileSystem::Handle handle = -1;
+    if (files_.CreateTemporary("new", name, handle) != 0) {
+      return -1;
+    }
+    refusals.fsync = {3, EINTR};
+    return files_.Sync(handle);
+  };
+  EXPECT_TRUE(GivesInTime(0, sync)) << "Sync";
+  EXPECT_TRUE(GivesInTime(0, [this] {
+    refusals.fsync = {3, EINTR};
+    return files_.SyncDirectory();
+  })) << "SyncDirectory";
+  EXPECT_TRUE(GivesInTime(0, [this] {
+    FileSystem::Handle handle = -1;
+    refusals.ftruncate = {3, EINTR};
+    const int error = files_.OpenForRewriting("old", handle);
+    return error != 0 ? error : (handle >= 0 && lseek(handle, 0, SEEK_END) == 0 ? 0 : -1);
+  })) << "OpenForRewriting";
+  EXPECT_TRUE(GivesInTime(0, [this] {
+    FileSystem::Handle handle = -1;
+    refusals.flock = {3, EINTR};
+    return files_.LockDirectory(FileSystem::LockKind::Exclusive, handle);
+  })) << "LockDirectory";
+}
+
+// A directory that cannot be locked at all says so at once, with the
+// directory closed again, however long the patience.
+TEST_F(RefusedCalls, LockThatCannotBeHadAtAllFailsAtOnceWithTheDirectoryClosed) {
+  for (const int error : {ENOLCK, EOPNOTSUPP, EINVAL}) {
+    EXPECT_TRUE(GivesInTime(error, [error] {
+      PosixFileSystem files({}, std::chrono::seconds(2 * kTimeLimit));
+      const std::size_t before = OpenDescriptors();
+      FileSystem::Handle handle = -1;
+      refusals.flock = {1000000, error};
+      const int got = files.LockDirectory(FileSystem::LockKind::Shared, handle);
+      return OpenDescriptors() == before && handle == -1 ? got : -1;
+    })) << strerrorname_np(error);
+  }
+}
+
+}  // namespace
+}  // namespace kocka
