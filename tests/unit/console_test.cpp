@@ -213,9 +213,9 @@ TEST_F(ConsoleTest, ReadLineErasesAcrossAWrapAndAScroll) {
 
 // Erased back across the wrap, the next character goes where the erased one was.
 TEST_F(ConsoleTest, ReadLineEchoesAfterAnEraseAcrossAWrapWhereTheErasedOneWas) {
-  device.AddKeys("abc\b\bx\r");
-  console.GoTo(79, 10);
-  EXPECT_EQ(console.ReadLine(), "ax");
+  device_.AddKeys("abc\b\bx\r");
+  console_.GoTo(79, 10);
+  EXPECT_EQ(console_.ReadLine(), "ax");
   EXPECT_EQ(TextAt(screen(), 79, 10, 2), "ax");
   EXPECT_EQ(TextAt(screen(), 1, 11, 1), " ");
 }

@@ -225,7 +225,8 @@ TEST_F(PosixFileSystemCalls, EveryCallThatNeedsADescriptorFailsWithoutOne) {
          return files_.LockDirectory(FileSystem::LockKind::Exclusive, handle);
        }},
   };
-  for (const auto& [what, call] : calls) {
+  for (const auto& [what, make_call] : calls) {
+    const auto& call = make_call;  // clang 14 cannot capture a structured binding
     EXPECT_TRUE(GivesInTime(EMFILE, [&call] {
       rlimit limit{};
       getrlimit(RLIMIT_NOFILE, &limit);
