@@ -181,7 +181,10 @@ int PosixFileSystem::Remove(const std::string& name) {
 int PosixFileSystem::SyncDirectory() {
   int directory = -1;
   if (const int opened = OpenExisting(".", O_RDONLY | O_DIRECTORY, directory)) {
-    return opened;
+    // A directory the player may write to but not read cannot be opened to
+    // be synced, nor can anything else be done there to keep the names: the
+    // renames stand as the file system keeps them.
+    return opened == EACCES ? 0 : opened;
   }
   int synced = Sync(directory);
   // A file system that cannot sync a directory says EINVAL: there is nothing

@@ -332,6 +332,18 @@ TEST_F(PositionFilesRefused, DirectoryThatRefusesNewFilesHasTheSetRewrittenInPla
   EXPECT_EQ(loaded.faces, HomeCube(2, 9).faces);
 }
 
+// Written to but not read, the directory can be neither locked nor synced:
+// the save goes through without either, and leaves nothing behind.
+TEST_F(PositionFilesRefused, DirectoryThePlayerMayNotReadTakesTheWholeNewSet) {
+  const std::optional<int> status = SaveAsTheUser(0333);
+  if (!status) {
+    GTEST_SKIP() << skipped_;
+  }
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(directory_.Names(), expected::PositionFileSet(2));
+  EXPECT_EQ(directory_.Bytes("t2.txt"), "9\r\n");
+}
+
 TEST_F(PositionFilesRefused, DirectoryThatRefusesNewFilesWithoutTheWholeSetStopsTheSave) {
   ASSERT_EQ(unlink("t2.txt"), 0);
   old_.erase("t2.txt");
