@@ -228,11 +228,19 @@ TEST_F(WaitsOnDisk, FifoThatTakesAFilesPlaceDuringARewriteInPlaceStopsIt) {
   EXPECT_EQ(directory_.Contents().at("z2.txt"), "<not a file>");
 }
 
+// A name made by appending: GCC 12 at -O3 takes "f" + a std::string for an
+// overlapping copy (a false -Wrestrict).
+std::string OtherName(int i) {
+  std::string name = "f";
+  name += std::to_string(i);
+  return name;
+}
+
 TEST_F(WaitsOnDisk, SaveInADirectoryOfManyFilesKeepsOnlyTheNamesItRemoves) {
   PutOldSet();
   constexpr int kOthers = 20000;
   for (int i = 0; i < kOthers; ++i) {
-    directory_.Put("f" + std::to_string(i), "");
+    directory_.Put(OtherName(i), "");
   }
   directory_.Put(".ps2.txt.kocka-new.k2j4m9xa", "9\r\n");
   directory_.Put(".kocka2.set.kocka-new.0a1b2c3d", "");
@@ -242,7 +250,7 @@ TEST_F(WaitsOnDisk, SaveInADirectoryOfManyFilesKeepsOnlyTheNamesItRemoves) {
   const std::set<std::string> names = directory_.Names();
   EXPECT_EQ(names.size(), kOthers + 7u);
   EXPECT_FALSE(names.contains(".ps2.txt.kocka-new.k2j4m9xa"));
-  EXPECT_TRUE(names.contains("f" + std::to_string(kOthers - 1)));
+  EXPECT_TRUE(names.contains(OtherName(kOthers - 1)));
   EXPECT_TRUE(LoadsAs(files_, HomeCube(2, 9)));
 }
 
