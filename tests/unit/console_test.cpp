@@ -53,6 +53,19 @@ TEST_F(ConsoleTest, GoToOutsideTheScreenIsIgnored) {
   EXPECT_EQ(screen().at(80, 49).ch, 'x');  // and scrolled, being the last cell
 }
 
+TEST_F(ConsoleTest, GoToEveryCornerOfTheScreenGoesThere) {
+  struct Case {
+    int column;
+    int row;
+  };
+  constexpr std::array kCorners{Case{1, 1}, Case{80, 1}, Case{1, 50}, Case{80, 50}};
+  for (const Case& c : kCorners) {
+    console_.GoTo(7, 9);
+    console_.GoTo(c.column, c.row);
+    ExpectCursor(c.column, c.row);
+  }
+}
+
 TEST_F(ConsoleTest, WritingIntoTheLastColumnWraps) {
   console_.GoTo(79, 10);
   console_.WriteText("abc");

@@ -64,6 +64,28 @@ TEST(FileErrorStop, ReportsNumberAndLocationAndExitsWithTheNumber) {
   }
 }
 
+// Every cause the game has a number for, in either kind of step, and what
+// the others get in each.
+TEST(ErrorNumber, FollowsTheDosNumbersAndElseWhatTheStepDid) {
+  struct Case {
+    int error;
+    int open_or_read;
+    int write_or_close;
+  };
+  constexpr std::array kCases{
+      Case{ENOENT, 2, 2},          Case{ENOTDIR, 3, 3},       Case{ENAMETOOLONG, 3, 3},
+      Case{ELOOP, 3, 3},           Case{EMFILE, 4, 4},        Case{ENFILE, 4, 4},
+      Case{EACCES, 5, 5},          Case{EPERM, 5, 5},         Case{EISDIR, 5, 5},
+      Case{EROFS, 5, 5},           Case{ETXTBSY, 5, 5},       Case{ENOSPC, 101, 101},
+      Case{EDQUOT, 101, 101},      Case{EFBIG, 101, 101},     Case{EIO, 100, 101},
+      Case{EWOULDBLOCK, 100, 101}, Case{EOVERFLOW, 100, 101}, Case{ENXIO, 100, 101},
+  };
+  for (const Case& test : kCases) {
+    EXPECT_EQ(ErrorNumber(test.error, StepGroup::OpenOrRead), test.open_or_read) << test.error;
+    EXPECT_EQ(ErrorNumber(test.error, StepGroup::WriteOrClose), test.write_or_close) << test.error;
+  }
+}
+
 // The 2x2 set, whose every value fits in one line of three bytes ("1\r\n"
 // to "4\r\n"), read three bytes at a time: each value of a load is a read
 // of its own.
