@@ -25,14 +25,14 @@ TEST(OneRowPerEnumerator, TakesOnlyOneRowForEachEnumeratorInOrder) {
     bool whole;  // all three rows, else the first two
     std::array<Colour, 3> rows;
   };
-  const std::array kCases{
+  const std::array cases{
       Case{"one row each, in order", true, true, {Colour::Red, Colour::Green, Colour::Blue}},
       Case{"the last row missing", false, false, {Colour::Red, Colour::Green, Colour::Blue}},
       Case{"the first row out of place", false, true, {Colour::Green, Colour::Green, Colour::Blue}},
       Case{"two rows swapped", false, true, {Colour::Red, Colour::Blue, Colour::Green}},
       Case{"the last row out of place", false, true, {Colour::Red, Colour::Green, Colour::Green}},
   };
-  for (const Case& test : kCases) {
+  for (const Case& test : cases) {
     const std::array<ColourRow, 3> three{{{test.rows[0]}, {test.rows[1]}, {test.rows[2]}}};
     const std::array<ColourRow, 2> two{{{test.rows[0]}, {test.rows[1]}}};
     const bool holds = test.whole ? OneRowPerEnumerator(three, &ColourRow::colour)

@@ -69,8 +69,8 @@ TEST(FileErrorStop, ReportsNumberAndLocationAndExitsWithTheNumber) {
 TEST(ErrorNumber, FollowsTheDosNumbersAndElseWhatTheStepDid) {
   struct Case {
     int error;
-    int open_or_read;
-    int write_or_close;
+    int openOrRead;
+    int writeOrClose;
   };
   constexpr std::array kCases{
       Case{ENOENT, 2, 2},          Case{ENOTDIR, 3, 3},       Case{ENAMETOOLONG, 3, 3},
@@ -81,8 +81,8 @@ TEST(ErrorNumber, FollowsTheDosNumbersAndElseWhatTheStepDid) {
       Case{EWOULDBLOCK, 100, 101}, Case{EOVERFLOW, 100, 101}, Case{ENXIO, 100, 101},
   };
   for (const Case& test : kCases) {
-    EXPECT_EQ(ErrorNumber(test.error, StepGroup::OpenOrRead), test.open_or_read) << test.error;
-    EXPECT_EQ(ErrorNumber(test.error, StepGroup::WriteOrClose), test.write_or_close) << test.error;
+    EXPECT_EQ(ErrorNumber(test.error, StepGroup::OpenOrRead), test.openOrRead) << test.error;
+    EXPECT_EQ(ErrorNumber(test.error, StepGroup::WriteOrClose), test.writeOrClose) << test.error;
   }
 }
 
