@@ -131,6 +131,13 @@ int main(int /*argc*/, char** argv) {
     return kCannotRun;
   }
   if (game == 0) {
+    // LeakSanitizer cannot look for leaks in a process that is traced, and
+    // would end a sanitized game with status 1: every other test looks.
+    const char* options = std::getenv("ASAN_OPTIONS");
+    const std::string without_leaks =
+        (options != nullptr && *options != '\0' ? std::string(options) + ":" : std::string()) +
+        "detect_leaks=0";
+    setenv("ASAN_OPTIONS", without_leaks.c_str(), 1);
     if (Ptrace(PTRACE_TRACEME, 0, 0, 0) != 0) {
       _exit(kCannotTrace);
     }
