@@ -17,13 +17,23 @@ namespace {
 
 using testing::MiniTerminal;
 
+// What a player sees of a cell: its character and background, and the
+// colour and blink of a character that is not a blank. Told here, not by
+// the renderer's own LooksSame, so that a fault there shows.
+bool SeenAlike(const Cell& a, const Cell& b) {
+  if (a.ch != b.ch || a.bg != b.bg) {
+    return false;
+  }
+  return a.ch == ' ' || (a.fg == b.fg && a.blink == b.blink);
+}
+
 ::testing::AssertionResult Shows(const MiniTerminal& terminal, const Screen& model, int columns,
                                  int rows) {
   for (int row = 1; row <= rows; ++row) {
     for (int column = 1; column <= columns; ++column) {
       const Cell& shown = terminal.screen().at(column, row);
       const Cell& wanted = model.at(column, row);
-      if (!LooksSame(shown, wanted)) {
+      if (!SeenAlike(shown, wanted)) {
         return ::testing::AssertionFailure()
                << "cell (" << column << "," << row << ") shows '" << shown.ch << "' fg "
                << int{shown.fg} << " bg " << int{shown.bg} << ", wanted '" << wanted.ch << "' fg "
