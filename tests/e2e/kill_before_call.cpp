@@ -5,17 +5,11 @@
 // with 125 when the game cannot be traced here. Without KOCKA_KILL_BEFORE it
 // is the game itself.
 
-#include <sys/ptrace.h>
-// After sys/ptrace.h, for struct ptrace_syscall_info.
-#include <linux/ptrace.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <csignal>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -23,11 +17,15 @@
 #include <string_view>
 #include <vector>
 
+#include "game_tracer.hpp"
+
+namespace tracer = kocka::tracer;
+
 namespace {
 
+using tracer::kCannotRun;
+
 constexpr const char* kPlanVariable = "KOCKA_KILL_BEFORE";
-constexpr int kCannotTrace = 125;
-constexpr int kCannotRun = 127;
 
 struct CallKind {
   std::string_view name;
@@ -70,76 +68,12 @@ std::optional<Plan> PlanOf(std::string_view text) {
   return std::nullopt;
 }
 
-// linux/ptrace.h names the requests as plain numbers, which glibc's ptrace
-// takes as its own enumeration.
-long Ptrace(int request, pid_t pid, std::uintptr_t address, std::uintptr_t data) {
-  return ptrace(static_cast<__ptrace_request>(request), pid, address, data);
-}
-
-[[noreturn]] void RunGame(char** argv) {
-  execv(KOCKA_BINARY, argv);
-  std::perror(KOCKA_BINARY);
-  _exit(kCannotRun);
-}
-
-// Ends this process as the game ended.
-[[noreturn]] void EndAs(int wait_status) {
-  if (WIFSIGNALED(wait_status)) {
-    std::signal(WTERMSIG(wait_status), SIG_DFL);
-    raise(WTERMSIG(wait_status));
-  }
-  _exit(WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : kCannotRun);
-}
-
-int WaitFor(pid_t game) {
-  int wait_status = 0;
-  while (waitpid(game, &wait_status, 0) < 0) {
-    if (errno != EINTR) {
-      _exit(kCannotRun);
-    }
-  }
-  return wait_status;
-}
-
-// Stops the game at every system call and kills it at the one planned.
-[[noreturn]] void Trace(pid_t game, const Plan& plan) {
-  int wait_status = WaitFor(game);  // stopped by itself, before the exec
-  if (!WIFSTOPPED(wait_status)) {
-    EndAs(wait_status);
-  }
-  Ptrace(PTRACE_SETOPTIONS, game, 0,
-         PTRACE_O_TRACESYSGOOD | PTRACE_O_TRACEEXEC | PTRACE_O_EXITKILL);
-  int pass_on = 0;  // a signal for the game, handed on as it goes on
-  int seen = 0;
-  while (true) {
-    Ptrace(PTRACE_SYSCALL, game, 0, static_cast<std::uintptr_t>(pass_on));
-    pass_on = 0;
-    wait_status = WaitFor(game);
-    if (!WIFSTOPPED(wait_status)) {
-      EndAs(wait_status);
-    }
-    const int stop = WSTOPSIG(wait_status);
-    if (stop == (SIGTRAP | 0x80)) {
-      ptrace_syscall_info info{};
-      if (Ptrace(PTRACE_GET_SYSCALL_INFO, game, sizeof info,
-                 reinterpret_cast<std::uintptr_t>(&info)) > 0 &&
-          info.op == PTRACE_SYSCALL_INFO_ENTRY &&
-          std::ranges::count(plan.numbers, static_cast<long>(info.entry.nr)) > 0 &&
-          ++seen == plan.nth) {
-        kill(game, SIGKILL);  // the call is never made
-      }
-    } else if (stop != SIGTRAP) {  // SIGTRAP alone: the exec
-      pass_on = stop;
-    }
-  }
-}
-
 }  // namespace
 
 int main(int /*argc*/, char** argv) {
   const char* text = std::getenv(kPlanVariable);
   if (text == nullptr) {
-    RunGame(argv);
+    tracer::RunGame(argv);
   }
   const std::optional<Plan> plan = PlanOf(text);
   if (!plan) {
@@ -147,16 +81,14 @@ int main(int /*argc*/, char** argv) {
     return kCannotRun;
   }
   unsetenv(kPlanVariable);
-  const pid_t game = fork();
+  const pid_t game = tracer::StartTraced(argv);
   if (game < 0) {
     return kCannotRun;
   }
-  if (game == 0) {
-    if (Ptrace(PTRACE_TRACEME, 0, 0, 0) != 0) {
-      _exit(kCannotTrace);
+  int seen = 0;
+  tracer::TraceEveryCall(game, [&](long call) {
+    if (std::ranges::count(plan->numbers, call) > 0 && ++seen == plan->nth) {
+      kill(game, SIGKILL);  // the call is never made
     }
-    raise(SIGSTOP);
-    RunGame(argv);
-  }
-  Trace(game, *plan);
+  });
 }

@@ -6,7 +6,6 @@
 // show what a signal that comes during a handler does, without a race. It
 // ends as the game ended; with 125 when the game cannot be traced here.
 
-#include <sys/ptrace.h>
 #include <sys/signalfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,38 +16,21 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "game_tracer.hpp"
+
+namespace tracer = kocka::tracer;
+
 namespace {
 
+using tracer::kCannotRun;
+using tracer::Ptrace;
+
 constexpr const char* kPlanVariable = "KOCKA_SIGNAL_IN_HANDLER";
-constexpr int kCannotTrace = 125;
-constexpr int kCannotRun = 127;
 
 struct Plan {
   int first = 0;
   int second = 0;
 };
-
-long Ptrace(__ptrace_request request, pid_t pid, int data) {
-  return ptrace(request, pid, nullptr, static_cast<std::uintptr_t>(data));
-}
-
-[[noreturn]] void RunGame(char** argv) {
-  execv(KOCKA_BINARY, argv);
-  std::perror(KOCKA_BINARY);
-  _exit(kCannotRun);
-}
-
-// Ends this process as the game ended.
-[[noreturn]] void EndAs(int wait_status) {
-  if (WIFSIGNALED(wait_status)) {
-    std::signal(WTERMSIG(wait_status), SIG_DFL);
-    sigset_t all;
-    sigfillset(&all);
-    sigprocmask(SIG_UNBLOCK, &all, nullptr);
-    raise(WTERMSIG(wait_status));
-  }
-  _exit(WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : kCannotRun);
-}
 
 // What the tracer knows of the game between two of its stops.
 class Tracer {
@@ -58,24 +40,25 @@ class Tracer {
   // One stop or the end of the game, as waitpid reports it.
   void Take(int wait_status) {
     if (!WIFSTOPPED(wait_status)) {
-      EndAs(wait_status);
+      tracer::EndAs(wait_status);
     }
     const int stop = WSTOPSIG(wait_status);
     if (!started_) {  // stopped by itself, before the exec
       started_ = true;
-      Ptrace(PTRACE_SETOPTIONS, game_,
+      Ptrace(PTRACE_SETOPTIONS, game_, 0,
              PTRACE_O_TRACESYSGOOD | PTRACE_O_TRACEEXEC | PTRACE_O_EXITKILL);
-      Ptrace(PTRACE_CONT, game_, 0);
+      Ptrace(PTRACE_CONT, game_, 0, 0);
     } else if (stop == (SIGTRAP | 0x80)) {  // a system call: the handler's first
       kill(game_, plan_.second);
-      Ptrace(PTRACE_CONT, game_, 0);
+      Ptrace(PTRACE_CONT, game_, 0, 0);
     } else if (stop == SIGTRAP && (wait_status >> 16) == PTRACE_EVENT_EXEC) {
-      Ptrace(PTRACE_CONT, game_, 0);
+      Ptrace(PTRACE_CONT, game_, 0, 0);
     } else if (stop == plan_.first && !firstDelivered_) {
       firstDelivered_ = true;
-      Ptrace(PTRACE_SYSCALL, game_, stop);  // into its handler, up to the first call there
+      // Into its handler, up to the first call there.
+      Ptrace(PTRACE_SYSCALL, game_, 0, static_cast<std::uintptr_t>(stop));
     } else {
-      Ptrace(PTRACE_CONT, game_, stop);
+      Ptrace(PTRACE_CONT, game_, 0, static_cast<std::uintptr_t>(stop));
     }
   }
 
@@ -91,7 +74,7 @@ class Tracer {
 int main(int /*argc*/, char** argv) {
   const char* text = std::getenv(kPlanVariable);
   if (text == nullptr) {
-    RunGame(argv);
+    tracer::RunGame(argv);
   }
   Plan plan;
   if (std::sscanf(text, "%d %d", &plan.first, &plan.second) != 2 || plan.first <= 0 ||
@@ -111,19 +94,12 @@ int main(int /*argc*/, char** argv) {
   if (signals < 0) {
     return kCannotRun;
   }
-  const pid_t game = fork();
+  const pid_t game =
+      tracer::StartTraced(argv, [&before] { sigprocmask(SIG_SETMASK, &before, nullptr); });
   if (game < 0) {
     return kCannotRun;
   }
-  if (game == 0) {
-    sigprocmask(SIG_SETMASK, &before, nullptr);
-    if (Ptrace(PTRACE_TRACEME, 0, 0) != 0) {
-      _exit(kCannotTrace);
-    }
-    raise(SIGSTOP);
-    RunGame(argv);
-  }
-  Tracer tracer(game, plan);
+  Tracer game_tracer(game, plan);
   while (true) {
     signalfd_siginfo info{};
     const ssize_t got = read(signals, &info, sizeof info);
@@ -139,7 +115,7 @@ int main(int /*argc*/, char** argv) {
     }
     int wait_status = 0;
     while (waitpid(game, &wait_status, WNOHANG) == game) {
-      tracer.Take(wait_status);
+      game_tracer.Take(wait_status);
     }
   }
 }
