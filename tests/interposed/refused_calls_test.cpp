@@ -15,7 +15,6 @@
 
 #include <array>
 #include <cerrno>
-#include <functional>
 #include <string>
 
 #include "save/file_system.hpp"
@@ -78,25 +77,13 @@ namespace kocka {
 namespace {
 
 using testing::AsBytes;
-using testing::ChildEnd;
 using testing::CurrentDirectoryScope;
+using testing::GivesInTime;
 using testing::OpenDescriptors;
-using testing::RunInChild;
 using testing::ScratchDirectory;
 
 // Far more than any of these calls takes, however busy the machine.
 constexpr unsigned kTimeLimit = 20;
-
-::testing::AssertionResult GivesInTime(int expected, const std::function<int()>& call) {
-  const ChildEnd end = RunInChild(call, kTimeLimit);
-  if (!end.status) {
-    return ::testing::AssertionFailure() << end.failure;
-  }
-  if (*end.status != expected) {
-    return ::testing::AssertionFailure() << "gave " << *end.status << ", not " << expected;
-  }
-  return ::testing::AssertionSuccess();
-}
 
 class RefusedCalls : public ::testing::Test {
  protected:
@@ -117,18 +104,18 @@ TEST_F(RefusedCalls, CallCutShortBySignalsIsMadeAgain) {
     refusals.fsync = {3, EINTR};
     return files_.Sync(handle);
   };
-  EXPECT_TRUE(GivesInTime(0, sync)) << "Sync";
-  EXPECT_TRUE(GivesInTime(0, [this] {
+  EXPECT_TRUE(GivesInTime(0, kTimeLimit, sync)) << "Sync";
+  EXPECT_TRUE(GivesInTime(0, kTimeLimit, [this] {
     refusals.fsync = {3, EINTR};
     return files_.SyncDirectory();
   })) << "SyncDirectory";
-  EXPECT_TRUE(GivesInTime(0, [this] {
+  EXPECT_TRUE(GivesInTime(0, kTimeLimit, [this] {
     FileSystem::Handle handle = -1;
     refusals.ftruncate = {3, EINTR};
     const int error = files_.OpenForRewriting("old", handle);
     return error != 0 ? error : (handle >= 0 && lseek(handle, 0, SEEK_END) == 0 ? 0 : -1);
   })) << "OpenForRewriting";
-  EXPECT_TRUE(GivesInTime(0, [this] {
+  EXPECT_TRUE(GivesInTime(0, kTimeLimit, [this] {
     FileSystem::Handle handle = -1;
     refusals.flock = {3, EINTR};
     return files_.LockDirectory(FileSystem::LockKind::Exclusive, handle);
@@ -139,7 +126,7 @@ TEST_F(RefusedCalls, CallCutShortBySignalsIsMadeAgain) {
 // directory closed again, however long the patience.
 TEST_F(RefusedCalls, LockThatCannotBeHadAtAllFailsAtOnceWithTheDirectoryClosed) {
   for (const int error : {ENOLCK, EOPNOTSUPP, EINVAL}) {
-    EXPECT_TRUE(GivesInTime(error, [error] {
+    EXPECT_TRUE(GivesInTime(error, kTimeLimit, [error] {
       PosixFileSystem files({}, std::chrono::seconds(2 * kTimeLimit));
       const std::size_t before = OpenDescriptors();
       FileSystem::Handle handle = -1;

@@ -82,6 +82,18 @@ ChildEnd RunInChild(const std::function<int()>& body, unsigned seconds) {
   return RunForked(body, seconds, [] { return true; });
 }
 
+::testing::AssertionResult GivesInTime(int expected, unsigned seconds,
+                                       const std::function<int()>& body) {
+  const ChildEnd end = RunInChild(body, seconds);
+  if (!end.status) {
+    return ::testing::AssertionFailure() << end.failure;
+  }
+  if (*end.status != expected) {
+    return ::testing::AssertionFailure() << "gave " << *end.status << ", not " << expected;
+  }
+  return ::testing::AssertionSuccess();
+}
+
 std::vector<ChildEnd> RunInChildrenAtOnce(const std::vector<std::function<int()>>& bodies,
                                           unsigned seconds) {
   std::vector<pid_t> children;

@@ -3,6 +3,7 @@
 // a failure, and the child can run as a user whom permission bits refuse,
 // even when the tests run as root, who ignores them.
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <functional>
@@ -25,6 +26,10 @@ ChildEnd RunInChild(const std::function<int()>& body, unsigned seconds);
 // with the same time limit; gives how each ended, in the same order.
 std::vector<ChildEnd> RunInChildrenAtOnce(const std::vector<std::function<int()>>& bodies,
                                           unsigned seconds);
+// Whether body, run in a child as RunInChild runs it, gives expected (the
+// errno of a call, say); else what it gave, or why it gave nothing.
+::testing::AssertionResult GivesInTime(int expected, unsigned seconds,
+                                       const std::function<int()>& body);
 
 // This process when it is not root; else the unprivileged user 65534
 // (nobody), whom a child becomes.

@@ -36,6 +36,7 @@ namespace {
 using testing::AsBytes;
 using testing::ChildEnd;
 using testing::CurrentDirectoryScope;
+using testing::GivesInTime;
 using testing::LockHolder;
 using testing::OpenDescriptors;
 using testing::RefusableUser;
@@ -45,18 +46,6 @@ using testing::ScratchDirectory;
 // Far more than any of these calls takes, however busy the machine.
 constexpr unsigned kTimeLimit = 20;
 
-// The errno that a call made in a child within the time limit gives.
-::testing::AssertionResult GivesInTime(int expected, const std::function<int()>& call) {
-  const ChildEnd end = RunInChild(call, kTimeLimit);
-  if (!end.status) {
-    return ::testing::AssertionFailure() << end.failure;
-  }
-  if (*end.status != expected) {
-    return ::testing::AssertionFailure() << "gave " << *end.status << ", not " << expected;
-  }
-  return ::testing::AssertionSuccess();
-}
-
 class PosixFileSystemCalls : public ::testing::Test {
  protected:
   ScratchDirectory directory_;
@@ -65,7 +54,7 @@ class PosixFileSystemCalls : public ::testing::Test {
 };
 
 TEST_F(PosixFileSystemCalls, FullDiskFailsTheWriteAtOnce) {
-  ASSERT_TRUE(GivesInTime(ENOSPC, [this] {
+  ASSERT_TRUE(GivesInTime(ENOSPC, kTimeLimit, [this] {
     FileSystem::Handle handle = open("/dev/full", O_WRONLY | O_CLOEXEC);
     std::size_t count = 1;
     const int error = files_.Write(handle, AsBytes("1\r\n"), count);
@@ -85,7 +74,7 @@ TEST_F(PosixFileSystemCalls, WriteTellsHowMuchTheFileTook) {
 }
 
 TEST_F(PosixFileSystemCalls, ReadOfADirectoryFailsAtOnce) {
-  ASSERT_TRUE(GivesInTime(EISDIR, [] {
+  ASSERT_TRUE(GivesInTime(EISDIR, kTimeLimit, [] {
     const int directory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     std::array<unsigned char, 16> buffer{};
     std::size_t count = 1;
@@ -96,7 +85,7 @@ TEST_F(PosixFileSystemCalls, ReadOfADirectoryFailsAtOnce) {
 }
 
 TEST_F(PosixFileSystemCalls, SyncOfWhatCannotBeSyncedFailsAtOnce) {
-  ASSERT_TRUE(GivesInTime(EINVAL, [this] {
+  ASSERT_TRUE(GivesInTime(EINVAL, kTimeLimit, [this] {
     std::array<int, 2> ends{};
     if (pipe(ends.data()) != 0) {
       return -1;
@@ -227,7 +216,7 @@ TEST_F(PosixFileSystemCalls, EveryCallThatNeedsADescriptorFailsWithoutOne) {
   };
   for (const auto& [what, make_call] : calls) {
     const auto& call = make_call;  // clang 14 cannot capture a structured binding
-    EXPECT_TRUE(GivesInTime(EMFILE, [&call] {
+    EXPECT_TRUE(GivesInTime(EMFILE, kTimeLimit, [&call] {
       rlimit limit{};
       getrlimit(RLIMIT_NOFILE, &limit);
       limit.rlim_cur = 0;
@@ -392,7 +381,7 @@ TEST_F(PosixFileSystemCalls, OnlyARegularFileIsOpenedAndNothingElseIsWaitedFor) 
     // In a child, so that an open that waits for a FIFO's writer fails the test.
     using Open = int (PosixFileSystem::*)(const std::string&, FileSystem::Handle&);
     for (const Open open : {&PosixFileSystem::OpenForReading, &PosixFileSystem::OpenForRewriting}) {
-      EXPECT_TRUE(GivesInTime(test.error, [&] {
+      EXPECT_TRUE(GivesInTime(test.error, kTimeLimit, [&] {
         const std::size_t before = OpenDescriptors();
         FileSystem::Handle handle = -1;
         const int error = (files_.*open)(test.name, handle);
