@@ -62,6 +62,12 @@ class ProgramOnTerminal : public ::testing::TestWithParam<Ending> {
   ScratchDirectory directory_;
 };
 
+// The terminal restored, as the player's shell finds it.
+bool InLineMode(int tty) {
+  termios modes{};
+  return tcgetattr(tty, &modes) == 0 && (modes.c_lflag & ICANON) != 0;
+}
+
 bool RedirectTo(int stream, const std::string& path) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   return fd >= 0 && dup2(fd, stream) == stream && close(fd) == 0;
@@ -88,8 +94,7 @@ TEST_P(ProgramOnTerminal, EndsWithItsStatusAndItsWordsAfterTheTerminalIsBack) {
         const int status = RunOnTerminal(*terminal, ending.program);
         std::fflush(stdout);
         std::fflush(stderr);
-        termios modes{};
-        if (tcgetattr(tty, &modes) != 0 || (modes.c_lflag & ICANON) == 0) {
+        if (!InLineMode(tty)) {
           return kStillRaw;
         }
         return status;
@@ -122,12 +127,6 @@ INSTANTIATE_TEST_SUITE_P(
                [](Console&) -> int { throw std::runtime_error("the cube fell apart"); }, 1, "",
                "kocka: the cube fell apart\n"}),
     testing::CaseName{});
-
-// The terminal restored, as the player's shell finds it.
-bool InLineMode(int tty) {
-  termios modes{};
-  return tcgetattr(tty, &modes) == 0 && (modes.c_lflag & ICANON) != 0;
-}
 
 // A report written to a standard output whose reader is gone fails, and the
 // status is still the report's: no SIGPIPE ends the program.
