@@ -182,7 +182,6 @@ std::size_t ScreenRenderer::RewriteCost(const Screen& next, int row, int from, i
 void ScreenRenderer::EmitCell(const Cell& cell, int column, std::string& out) {
   SetPen(cell, out);
   AppendGlyph(out, cell.ch);
-  shown_->at(column, cursorRow_) = cell;
   // Writing into the last column leaves the terminal's cursor in a state of
   // its own; the next move is then an absolute one.
   cursorColumn_ = column == visibleColumns_ ? 0 : column + 1;
