@@ -106,6 +106,18 @@ class GameOnATerminalUnlikePlay : public GameAtMainMenu {
     options.startModes = UnlikePlay;
     return options;
   }
+
+  // After a stop: SIGCONT brings the game back at its main menu, painted
+  // anew, in play modes and taking a key without Enter; then ESC ends it.
+  void ContinuesInPlayAndEnds() {
+    session().Signal(SIGCONT);
+    EXPECT_TRUE(WaitForScreen(kMainMenuScreen)) << ShowsOnly(screen(), kMainMenuScreen).message();
+    EXPECT_EQ(PlayModeDifferences(session().modesBefore(), session().Modes()), "");
+    EXPECT_TRUE(Press("o", kControlsScreen)) << "a key without Enter did nothing";
+    EXPECT_TRUE(Press("\x1b", kMainMenuScreen));
+    session().Type("\x1b");
+    EXPECT_EQ(EndAndCheckRestored(), ExitStatus::Exited(0));
+  }
 };
 
 using PlayingTerminal = GameOnATerminalUnlikePlay;
@@ -133,13 +145,7 @@ TEST_F(ResumedGame, RepaintsInFullAndReadsKeysRawAgain) {
   ASSERT_TRUE(session().WaitUntil([&] { return screen().Row(1).starts_with("$ fg"); }))
       << screen().Text();
 
-  session().Signal(SIGCONT);
-  EXPECT_TRUE(WaitForScreen(kMainMenuScreen)) << ShowsOnly(screen(), kMainMenuScreen).message();
-  EXPECT_EQ(PlayModeDifferences(session().modesBefore(), session().Modes()), "");
-  EXPECT_TRUE(Press("o", kControlsScreen)) << "a key without Enter did nothing";
-  EXPECT_TRUE(Press("\x1b", kMainMenuScreen));
-  session().Type("\x1b");
-  EXPECT_EQ(EndAndCheckRestored(), ExitStatus::Exited(0));
+  ContinuesInPlayAndEnds();
 }
 
 // Started by a job-control shell, where a stop signal stops a program:
@@ -163,13 +169,7 @@ TEST_F(StoppedJob, PutsTheTerminalBackBeforeTheStopAndPlaysOnAfterIt) {
   session().WriteAsAnotherProgram("\x1b[2J\x1b[H$ fg\r\n");
   ASSERT_TRUE(session().WaitUntil([&] { return screen().Row(1).starts_with("$ fg"); }))
       << screen().Text();
-  session().Signal(SIGCONT);
-  EXPECT_TRUE(WaitForScreen(kMainMenuScreen)) << ShowsOnly(screen(), kMainMenuScreen).message();
-  EXPECT_EQ(PlayModeDifferences(session().modesBefore(), session().Modes()), "");
-  EXPECT_TRUE(Press("o", kControlsScreen)) << "a key without Enter did nothing";
-  EXPECT_TRUE(Press("\x1b", kMainMenuScreen));
-  session().Type("\x1b");
-  EXPECT_EQ(EndAndCheckRestored(), ExitStatus::Exited(0));
+  ContinuesInPlayAndEnds();
 }
 
 using ResizedWindow = GameAtMainMenu;
