@@ -28,6 +28,10 @@ namespace {
 constexpr Milliseconds kDrainQuiet{30};
 // Without a pidfd the program's end is looked for this often.
 constexpr Milliseconds kReapTick{1};
+// A condition waited for is looked at again at least this often, though no
+// output came: it may hang on what happens outside the terminal (a file the
+// program or its tracer makes, the input queue of the terminal).
+constexpr Milliseconds kConditionTick{5};
 
 [[noreturn]] void Fail(const std::string& what) {
   throw std::runtime_error(what + ": " + std::strerror(errno));
@@ -367,7 +371,7 @@ bool PtySession::WaitUntil(const std::function<bool()>& condition, Milliseconds 
     if (now >= deadline || status_) {
       return condition();
     }
-    Pump(deadline - now);
+    Pump(std::min<Clock::duration>(deadline - now, kConditionTick));
   }
   return true;
 }

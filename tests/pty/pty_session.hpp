@@ -81,7 +81,9 @@ class PtySession {
   // Each part in a write of its own, gap apart, as a slow terminal sends a key.
   void TypeInParts(const std::vector<std::string>& parts, Milliseconds gap);
 
-  // Reads what the program writes until condition holds; false when timeout passes first.
+  // Reads what the program writes until condition holds, looking at it after
+  // each output and every few milliseconds besides; false when timeout
+  // passes first.
   bool WaitUntil(const std::function<bool()>& condition, Milliseconds timeout = kPatience);
   bool WaitForText(int column, int row, std::string_view text, Milliseconds timeout = kPatience);
   // Reads until nothing has come for quiet, counted from now at the earliest;
