@@ -20,10 +20,10 @@
 #include "save/file_system.hpp"
 #include "support/scripted_device.hpp"
 #include "support/scripted_random.hpp"
-#include "term/screen_renderer.hpp"
 #include "ui/game.hpp"
 #include "ui/menus.hpp"
 #include "ui/play_loop.hpp"
+#include "vt/screen_renderer.hpp"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include <span>
 
 #include "console/key_codes.hpp"
-#include "term/key_decoder.hpp"
+#include "vt/key_decoder.hpp"
 
 namespace {
 

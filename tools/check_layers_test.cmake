@@ -18,6 +18,8 @@ set(forbidden
     "save/a.cpp|#include \"ui/game.hpp\""
     "term/a.cpp|#include \"cube/cube_state.hpp\""
     "term/a.cpp|#include \"save/file_system.hpp\""
+    "vt/a.cpp|#include \"term/terminal.hpp\""
+    "vt/a.cpp|#include \"signal_table.hpp\""
     "console/a.hpp|#include \"term/terminal.hpp\""
     "console/a.hpp|#include \"signal_table.hpp\""
     "cube/a.cpp|#include \"program_exit.hpp\""
@@ -43,8 +45,10 @@ function(write_tree root)
   file(WRITE ${root}/ui/a.cpp "#include \"console/console.hpp\"\n#include \"program_exit.hpp\"\n")
   file(WRITE ${root}/save/a.cpp "#include \"signal_table.hpp\"\n#include \"cube/cube_state.hpp\"\n#include \"./a.hpp\"\n#include <sys/stat.h>\n")
   file(WRITE ${root}/save/a.hpp "#pragma once\n")
-  file(WRITE ${root}/term/a.cpp "#include \"console/screen.hpp\"\n#include \"enum_rows.hpp\"\n")
+  file(WRITE ${root}/term/a.cpp "#include \"console/screen.hpp\"\n#include \"vt/a.hpp\"\n#include \"enum_rows.hpp\"\n")
   file(WRITE ${root}/term/terminal.hpp "#pragma once\n")
+  file(WRITE ${root}/vt/a.hpp "#pragma once\n")
+  file(WRITE ${root}/vt/a.cpp "#include \"console/screen.hpp\"\n#include \"enum_rows.hpp\"\n")
   file(WRITE ${root}/console/a.hpp "#include \"program_exit.hpp\"\n")
   file(WRITE ${root}/console/console.hpp "#pragma once\n")
   file(WRITE ${root}/console/screen.hpp "#pragma once\n")

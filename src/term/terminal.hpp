@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "console/console.hpp"
-#include "term/key_decoder.hpp"
-#include "term/screen_renderer.hpp"
+#include "vt/key_decoder.hpp"
+#include "vt/screen_renderer.hpp"
 
 namespace kocka {
 

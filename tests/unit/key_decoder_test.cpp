@@ -1,7 +1,7 @@
 // The key decoder against the key table: each way a terminal sends a key, as
 // bytes in, and the PC's key codes out; what is no key press delivers nothing.
 
-#include "term/key_decoder.hpp"
+#include "vt/key_decoder.hpp"
 
 #include <gtest/gtest.h>
 

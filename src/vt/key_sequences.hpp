@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "console/key_codes.hpp"
-#include "term/key_terminal_codes.hpp"
-#include "term/pc_scan_codes.hpp"
+#include "vt/key_terminal_codes.hpp"
+#include "vt/pc_scan_codes.hpp"
 
 namespace kocka {
 

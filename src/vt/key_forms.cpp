@@ -1,14 +1,14 @@
-#include "term/key_forms.hpp"
+#include "vt/key_forms.hpp"
 
 #include <array>
 #include <optional>
 #include <string_view>
 
 #include "console/key_codes.hpp"
-#include "term/key_sequences.hpp"
-#include "term/key_terminal_codes.hpp"
-#include "term/pc_key_delivery.hpp"
-#include "term/pc_scan_codes.hpp"
+#include "vt/key_sequences.hpp"
+#include "vt/key_terminal_codes.hpp"
+#include "vt/pc_key_delivery.hpp"
+#include "vt/pc_scan_codes.hpp"
 
 namespace kocka {
 

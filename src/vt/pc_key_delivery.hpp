@@ -2,11 +2,11 @@
 // What a PC keyboard delivers for a key press that a terminal has named: its
 // character, or 0 and its scan code, with as many of the modifiers held as
 // the PC has codes for. The modifiers are the bits terminals send
-// (term/key_terminal_codes.hpp).
+// (vt/key_terminal_codes.hpp).
 
 #include <deque>
 
-#include "term/pc_scan_codes.hpp"
+#include "vt/pc_scan_codes.hpp"
 
 namespace kocka {
 

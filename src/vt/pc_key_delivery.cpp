@@ -1,10 +1,10 @@
-#include "term/pc_key_delivery.hpp"
+#include "vt/pc_key_delivery.hpp"
 
 #include <cstddef>
 #include <string_view>
 
 #include "console/key_codes.hpp"
-#include "term/key_terminal_codes.hpp"
+#include "vt/key_terminal_codes.hpp"
 
 namespace kocka {
 

@@ -1,13 +1,13 @@
-#include "term/key_decoder.hpp"
+#include "vt/key_decoder.hpp"
 
 #include <algorithm>
 #include <array>
 
 #include "console/key_codes.hpp"
 #include "enum_rows.hpp"
-#include "term/key_forms.hpp"
-#include "term/key_terminal_codes.hpp"
-#include "term/pc_key_delivery.hpp"
+#include "vt/key_forms.hpp"
+#include "vt/key_terminal_codes.hpp"
+#include "vt/pc_key_delivery.hpp"
 
 namespace kocka {
 

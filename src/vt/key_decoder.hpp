@@ -15,7 +15,7 @@
 #include <deque>
 #include <span>
 
-#include "term/key_forms.hpp"
+#include "vt/key_forms.hpp"
 
 namespace kocka {
 

@@ -1,4 +1,4 @@
-#include "term/screen_renderer.hpp"
+#include "vt/screen_renderer.hpp"
 
 #include <algorithm>
 #include <array>
