@@ -4,24 +4,49 @@
 // Count, which is no value of its own but the number of those before it, so
 // that an enumerator added without its row fails to compile:
 //
-//   static_assert(OneRowPerEnumerator<FileStep>(kSteps, &StepRow::step));
+//   static_assert(OneRowPerEnumerator<kSteps, &StepRow::step>());
+//
+// and the compiler's error names the table and the first enumerator whose row
+// is not in its place (missing, twice or out of order), or Count for a row
+// too many: "RowInPlace<kSteps, FileStep::SyncCommit, false>".
 
 #include <array>
 #include <cstddef>
+#include <type_traits>
 
 namespace kocka {
 
+// The index of the first row that is not its enumerator's, or the number of
+// enumerators where every one has its row in its place (a row beyond them is
+// too many).
 template <typename Enum, typename Row, std::size_t N>
-constexpr bool OneRowPerEnumerator(const std::array<Row, N>& rows, Enum Row::*key) {
-  if (N != static_cast<std::size_t>(Enum::Count)) {
-    return false;
-  }
-  for (std::size_t i = 0; i < N; ++i) {
+constexpr std::size_t FirstRowOutOfPlace(const std::array<Row, N>& rows, Enum Row::*key) {
+  constexpr auto count = static_cast<std::size_t>(Enum::Count);
+  for (std::size_t i = 0; i < N && i < count; ++i) {
     if (static_cast<std::size_t>(rows[i].*key) != i) {
-      return false;
+      return i;
     }
   }
-  return true;
+  return N < count ? N : count;
+}
+
+// Instantiated with the table and the enumerator whose row is at fault, so
+// that the error shows both.
+template <const auto& Table, auto Enumerator, bool InPlace>
+struct RowInPlace {
+  static_assert(InPlace,
+                "a table looked up by an enumeration lacks the row of an enumerator in its place "
+                "(missing, twice or out of order; Count: a row too many): see RowInPlace<table, "
+                "enumerator> in the lines before");
+  static constexpr bool kValue = InPlace;
+};
+
+template <const auto& Table, auto Key>
+constexpr bool OneRowPerEnumerator() {
+  using Enum = std::remove_cvref_t<decltype(Table[0].*Key)>;
+  constexpr std::size_t kAt = FirstRowOutOfPlace(Table, Key);
+  constexpr bool kWhole = kAt == Table.size() && kAt == static_cast<std::size_t>(Enum::Count);
+  return RowInPlace<Table, static_cast<Enum>(kAt), kWhole>::kValue;
 }
 
 }  // namespace kocka

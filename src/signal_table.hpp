@@ -9,6 +9,8 @@
 #include <signal.h>
 
 #include <array>
+#include <cstddef>
+#include <span>
 
 namespace kocka {
 
@@ -73,6 +75,28 @@ inline constexpr auto kSignalTable = std::to_array<SignalRow>({
     {SIGXFSZ,   SignalAction::Ignore,       false},
 });
 // clang-format on
+
+// The first signal that has two rows, 0 where none has: a second row (SIGPOLL
+// is SIGIO on Linux) would record the game's own handler as the action the
+// first one replaced.
+constexpr int SignalOfTwoRows(std::span<const SignalRow> table) {
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    for (std::size_t j = i + 1; j < table.size(); ++j) {
+      if (table[i].signal == table[j].signal) {
+        return table[i].signal;
+      }
+    }
+  }
+  return 0;
+}
+
+// Instantiated with the signal of two rows, so that the error names it.
+template <int Signal>
+struct SignalOfOneRow {
+  static_assert(Signal == 0, "a signal has two rows in kSignalTable: see SignalOfOneRow<signal>");
+  static constexpr bool kValue = Signal == 0;
+};
+static_assert(SignalOfOneRow<SignalOfTwoRows(kSignalTable)>::kValue);
 
 // The real-time signals, SIGRTMIN to SIGRTMAX, which the C library numbers
 // at run time: each ends the process by default, so each is handled so, and

@@ -55,15 +55,20 @@ foreach(item ${checked})
   file(STRINGS ${SOURCE_DIR}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
   foreach(line ${lines})
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]*)[\">].*" "\\1" included "${line}")
-    # A path relative to the file is resolved as the compiler would.
-    if(included MATCHES "^\\.")
-      get_filename_component(from ${SOURCE_DIR}/${file} DIRECTORY)
-      get_filename_component(resolved ${from}/${included} ABSOLUTE)
-      file(RELATIVE_PATH included ${SOURCE_DIR} ${resolved})
-      if(included MATCHES "^\\.\\.")
-        list(APPEND faults "src/${file}: ${line} leaves src/")
-        continue()
-      endif()
+    # Resolved as the compiler would, whatever the path holds (".", "..",
+    # a folder and then ".."): a quoted path from the file's own folder if
+    # it is there or begins with ".", else from src/, the include path.
+    get_filename_component(from ${SOURCE_DIR}/${file} DIRECTORY)
+    get_filename_component(beside ${from}/${included} ABSOLUTE)
+    if(included MATCHES "^\\." OR (line MATCHES "include[ \t]*\"" AND EXISTS ${beside}))
+      set(resolved ${beside})
+    else()
+      get_filename_component(resolved ${SOURCE_DIR}/${included} ABSOLUTE)
+    endif()
+    file(RELATIVE_PATH included ${SOURCE_DIR} ${resolved})
+    if(included MATCHES "^\\.\\.")
+      list(APPEND faults "src/${file}: ${line} leaves src/")
+      continue()
     endif()
     # A folder of src/ or a header at its root; anything else is the
     # standard library's or the system's.

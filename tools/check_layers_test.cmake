@@ -32,6 +32,11 @@ set(forbidden
     "save/a.cpp|  #include \"term/terminal.hpp\""
     "save/a.cpp|#include <term/terminal.hpp>"
     "save/a.cpp|#include \"../../outside.hpp\""
+    "ui/a.cpp|#include \"cube/../term/terminal.hpp\""
+    "ui/a.cpp|#include <cube/../term/terminal.hpp>"
+    "ui/a.cpp|#include \"cube/../../outside.hpp\""
+    "vt/a.cpp|#include \"console/../signal_table.hpp\""
+    "save/a.cpp|#include \"./../ui/game.hpp\""
     "other/a.cpp|#include <array>")
 
 # A tree that keeps every rule; each case adds one line to one of its files.
@@ -42,7 +47,7 @@ function(write_tree root)
   endforeach()
   file(WRITE ${root}/main.cpp "#include \"ui/game.hpp\"\n#include \"term/terminal.hpp\"\n")
   file(WRITE ${root}/ui/game.hpp "#include \"cube/cube_state.hpp\"\n#include \"save/file_system.hpp\"\n")
-  file(WRITE ${root}/ui/a.cpp "#include \"console/console.hpp\"\n#include \"program_exit.hpp\"\n")
+  file(WRITE ${root}/ui/a.cpp "#include \"console/console.hpp\"\n#include \"program_exit.hpp\"\n#include \"save/../cube/cube_state.hpp\"\n")
   file(WRITE ${root}/save/a.cpp "#include \"signal_table.hpp\"\n#include \"cube/cube_state.hpp\"\n#include \"./a.hpp\"\n#include <sys/stat.h>\n")
   file(WRITE ${root}/save/a.hpp "#pragma once\n")
   file(WRITE ${root}/term/a.cpp "#include \"console/screen.hpp\"\n#include \"vt/a.hpp\"\n#include \"enum_rows.hpp\"\n")

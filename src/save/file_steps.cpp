@@ -51,7 +51,7 @@ constexpr auto kSteps = std::to_array<StepRow>({
     {FileStep::RewriteClose, 0x3000, 0x0040, StepGroup::WriteOrClose},
 });
 
-static_assert(OneRowPerEnumerator(kSteps, &StepRow::step), "kSteps is looked up by FileStep");
+static_assert(OneRowPerEnumerator<kSteps, &StepRow::step>());
 
 const StepRow& RowOfStep(FileStep step) {
   return kSteps[static_cast<std::size_t>(step)];

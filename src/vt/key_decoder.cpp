@@ -73,8 +73,7 @@ const KeyDecoder::StateRow& KeyDecoder::RowOfState(State state) {
       {State::Utf8Rest,      &D::OnUtf8Rest,     &D::Always,                 &D::RestNeverCame},
   });
   // clang-format on
-  static_assert(OneRowPerEnumerator(kRows, &StateRow::state),
-                "the state rows must be in the order of State");
+  static_assert(OneRowPerEnumerator<kRows, &StateRow::state>());
   return kRows[static_cast<std::size_t>(state)];
 }
 

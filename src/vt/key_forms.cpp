@@ -1,8 +1,11 @@
 #include "vt/key_forms.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "console/key_codes.hpp"
 #include "vt/key_sequences.hpp"
@@ -98,13 +101,13 @@ constexpr const NumberFinal* FindNumberFinal(unsigned char final_byte) {
 }
 
 // CSI n ; modifiers ~, and rxvt's n $ (Shift), n ^ (Ctrl) and n @ (both).
-constexpr bool IsNumberedKey(const KeySequence& sequence) {
+constexpr bool IsNumberKey(const KeySequence& sequence) {
   const NumberFinal* form = FindNumberFinal(sequence.finalByte);
   return FindNumberKey(sequence.Value(0)) != nullptr && form != nullptr &&
          sequence.count <= form->parameters;
 }
 
-void NumberedKey(const KeySequence& sequence, Keys& keys) {
+void DeliverNumberKey(const KeySequence& sequence, Keys& keys) {
   if (Released(sequence, 1)) {
     return;
   }
@@ -245,16 +248,18 @@ struct Form {
 // The forms of sequences that name keys. A sequence is of the one row whose
 // introducer, marker, intermediate, final byte and names say so; what no row
 // names (mouse and focus reports, replies, an unknown form) is no key. No
-// sequence is of two rows (checked below), so the order of the rows
-// decides nothing. The last two rows end in the final bytes the key tables
-// name. A marker beyond < = > ? (the Linux console's [) and a final byte
-// below 0x30 (rxvt's $) bend how a sequence is read: the decoder takes both
-// from this table (IsMarkerOfAForm, NamesAKey).
+// sequence is of two rows, so the order of the rows decides nothing, and no
+// row names a sequence the decoder never finishes (see "No row in the way of
+// another" below for what the build checks, and fuzz/fuzz_key_forms.cpp for
+// the check of any sequence). The last two rows end in the final bytes the
+// key tables name. A marker beyond < = > ? (the Linux console's [) and a
+// final byte below 0x30 (rxvt's $) bend how a sequence is read: the decoder
+// takes both from this table (IsMarkerOfAForm, NamesAKey).
 // clang-format off
 constexpr auto kForms = std::to_array<Form>({
     // introducer           marker  intermediate  finals                   names                 deliver
     {KeyIntroducer::Csi,     0,      0,            "~",                     &IsModifyOtherKeys,   &ModifyOtherKeys},
-    {KeyIntroducer::Csi,     0,      0,            "~$^@",                  &IsNumberedKey,       &NumberedKey},
+    {KeyIntroducer::Csi,     0,      0,            "~$^@",                  &IsNumberKey,         &DeliverNumberKey},
     {KeyIntroducer::Csi,     0,      0,            "pqrstuvwxy",            &IsMinttyDigit,       &MinttyDigit},
     {KeyIntroducer::Csi,     0,      0,            "u",                     &IsKittyKey,          &KittyKey},
     {KeyIntroducer::Csi,     0,      0,            "R",                     &IsModifiedF3,        &ModifiedF3},
@@ -285,11 +290,25 @@ constexpr const Form* FormOf(const KeySequence& sequence) {
   return nullptr;
 }
 
-// --- No sequence of two rows ---
+// --- No row in the way of another ---
+//
+// Two rows are in each other's way where one sequence is of both (the first
+// in the table would take it), or where a row's intermediate byte is a final
+// byte of another row that names the sequence up to that byte: the decoder
+// ends the sequence there (rxvt's CSI 7 $), and the row with the
+// intermediate never sees it. The build tries each pair of rows with every
+// introducer, marker and final byte they share, no parameters, and one to
+// three parameters of the values below (the first of kFirstValues, the
+// second of kSecondValues, the third of kThirdValues), none with
+// sub-parameters. The fuzz
+// target fuzz/fuzz_key_forms.cpp asks FormsNaming of any sequence, with
+// sub-parameters, and aborts on two rows or on a row in the way.
 
-// Parameter values to try: the small numbers, every key number and the
-// edges of kitty's codes; after the first parameter, the values forms tell
-// apart by.
+// The first parameter's values: 0 to 40, every key number and the edges of
+// kitty's codes; the second's: 0 to 40 (a modifier parameter is 1 + the
+// modifiers' bits) and the first one's edges; the third's: the values forms
+// tell apart by. (0 to 40 for the third too makes this file take seconds
+// more to compile.)
 constexpr auto kFirstValues = [] {
   std::array<unsigned, 41 + kNumberKeys.size() + 10> values{};
   std::size_t at = 0;
@@ -305,45 +324,69 @@ constexpr auto kFirstValues = [] {
   }
   return values;
 }();
-constexpr auto kLaterValues = std::to_array<unsigned>({0, 1, 2, 5, 27});
+constexpr auto kSecondValues = [] {
+  std::array<unsigned, 41 + 3> values{};
+  std::size_t at = 0;
+  for (unsigned value = 0; value <= 40; ++value) {
+    values[at++] = value;
+  }
+  for (const unsigned value : {127u, kKittyKeypadFirst, 0x10FFFFu}) {
+    values[at++] = value;
+  }
+  return values;
+}();
+constexpr auto kThirdValues = std::to_array<unsigned>({0, 1, 2, 5, 27});
 
-// Whether two rows of a sequence's introducer, marker, intermediate and
-// final byte both name it with no parameters or with up to three of the
-// values above.
-constexpr bool BothName(const Form& a, const Form& b, KeySequence sequence) {
-  const auto both = [&] { return a.names(sequence) && b.names(sequence); };
-  sequence.count = 0;
-  if (both()) {
+// The first values a constant evaluation tries: each has its own budget of
+// steps.
+constexpr std::size_t kFirstValuesAtOnce = 8;
+constexpr std::size_t kFirstValueParts =
+    (kFirstValues.size() + kFirstValuesAtOnce - 1) / kFirstValuesAtOnce;
+
+// Whether rows a and b both name what a sequence of a's columns (as_a) and
+// one of b's (as_b) name with the same parameters: none (in part 0), or one
+// to three of the values above, the first from the given part of
+// kFirstValues.
+constexpr bool BothName(const Form& a, KeySequence as_a, const Form& b, KeySequence as_b,
+                        std::size_t part) {
+  const auto set = [&](std::size_t count, std::size_t parameter, unsigned value) {
+    as_a.count = as_b.count = count;
+    as_a.values[parameter][0] = as_b.values[parameter][0] = value;
+  };
+  const auto both = [&] { return a.names(as_a) && b.names(as_b); };
+  if (part == 0 && both()) {
     return true;
   }
-  for (const unsigned first : kFirstValues) {
-    sequence.values[0][0] = first;
-    sequence.count = 1;
+  const std::size_t begin = part * kFirstValuesAtOnce;
+  const std::size_t end = std::min(begin + kFirstValuesAtOnce, kFirstValues.size());
+  for (std::size_t at = begin; at < end; ++at) {
+    set(1, 0, kFirstValues[at]);
     if (both()) {
       return true;
     }
-    for (const unsigned second : kLaterValues) {
-      sequence.values[1][0] = second;
-      sequence.count = 2;
+    for (const unsigned second : kSecondValues) {
+      set(2, 1, second);
       if (both()) {
         return true;
       }
-      for (const unsigned third : kLaterValues) {
-        sequence.values[2][0] = third;
-        sequence.count = 3;
+      for (const unsigned third : kThirdValues) {
+        set(3, 2, third);
         if (both()) {
           return true;
         }
       }
-      sequence.values[2][0] = 0;
+      set(2, 2, 0);
     }
-    sequence.values[1][0] = 0;
+    set(1, 1, 0);
   }
   return false;
 }
 
-constexpr bool Overlap(const Form& a, const Form& b) {
-  if (a.marker != b.marker || a.intermediate != b.intermediate) {
+// Whether b stands in a's way: both name one sequence (asked only where
+// shared is true, once for each pair), or b names what a's sequence is up to
+// its intermediate byte, with that byte as the final one.
+constexpr bool InTheWay(const Form& a, const Form& b, bool shared, std::size_t part) {
+  if (a.marker != b.marker) {
     return false;
   }
   for (const unsigned char introducer : {kCsiIntroducer, kSs3Introducer}) {
@@ -352,15 +395,24 @@ constexpr bool Overlap(const Form& a, const Form& b) {
       continue;
     }
     for (const char final_byte : a.finals) {
-      if (b.finals.find(final_byte) == std::string_view::npos) {
+      KeySequence as_a;
+      as_a.introducer = introducer;
+      as_a.marker = a.marker;
+      as_a.intermediate = a.intermediate;
+      as_a.finalByte = static_cast<unsigned char>(final_byte);
+      KeySequence as_b = as_a;
+      if (a.intermediate == b.intermediate) {
+        if (!shared || b.finals.find(final_byte) == std::string_view::npos) {
+          continue;
+        }
+      } else if (a.intermediate != 0 && b.intermediate == 0 &&
+                 b.finals.find(static_cast<char>(a.intermediate)) != std::string_view::npos) {
+        as_b.intermediate = 0;
+        as_b.finalByte = a.intermediate;
+      } else {
         continue;
       }
-      KeySequence sequence;
-      sequence.introducer = introducer;
-      sequence.marker = a.marker;
-      sequence.intermediate = a.intermediate;
-      sequence.finalByte = static_cast<unsigned char>(final_byte);
-      if (BothName(a, b, sequence)) {
+      if (BothName(a, as_a, b, as_b, part)) {
         return true;
       }
     }
@@ -368,19 +420,30 @@ constexpr bool Overlap(const Form& a, const Form& b) {
   return false;
 }
 
-constexpr bool NoSequenceOfTwoForms() {
-  for (std::size_t i = 0; i < kForms.size(); ++i) {
-    for (std::size_t j = i + 1; j < kForms.size(); ++j) {
-      if (Overlap(kForms[i], kForms[j])) {
-        return false;
-      }
-    }
-  }
-  return true;
+// Each pair of rows, with each part of the first values, is a check of its
+// own, which names the two rows when it fails: rows A and B of kForms,
+// counted from 0.
+template <std::size_t A, std::size_t B, std::size_t Part>
+struct RowOutOfTheWay {
+  static_assert(!InTheWay(kForms[A], kForms[B], A < B, Part),
+                "row B of kForms stands in the way of row A, see RowOutOfTheWay<A, B, part>: one "
+                "sequence is of both, or the decoder ends A's sequence at its intermediate byte");
+  static constexpr bool kValue = true;
+};
+
+template <std::size_t A, std::size_t B, std::size_t... Part>
+constexpr bool RowsOutOfTheWay(std::index_sequence<Part...> /*parts*/) {
+  return (RowOutOfTheWay<A, B, Part>::kValue && ...);
 }
 
-static_assert(NoSequenceOfTwoForms(),
-              "two rows of kForms name one sequence: tell them apart by what each names");
+template <std::size_t... Pair>
+constexpr bool EachRowOutOfTheWay(std::index_sequence<Pair...> /*pairs*/) {
+  return (RowsOutOfTheWay<Pair / kForms.size(), Pair % kForms.size()>(
+              std::make_index_sequence<kFirstValueParts>()) &&
+          ...);
+}
+
+static_assert(EachRowOutOfTheWay(std::make_index_sequence<kForms.size() * kForms.size()>()));
 
 }  // namespace
 
@@ -392,6 +455,17 @@ void DeliverKeySequence(const KeySequence& sequence, std::deque<unsigned char>& 
 
 bool NamesAKey(const KeySequence& sequence) {
   return FormOf(sequence) != nullptr;
+}
+
+std::size_t FormsNaming(const KeySequence& sequence) {
+  if (sequence.count > KeySequence::kParameterLimit) {
+    return 0;
+  }
+  std::size_t forms = 0;
+  for (const Form& form : kForms) {
+    forms += IsOfForm(form, sequence) ? 1 : 0;
+  }
+  return forms;
 }
 
 bool IsMarkerOfAForm(unsigned char introducer, unsigned char byte) {

@@ -43,6 +43,11 @@ void DeliverKeySequence(const KeySequence& sequence, std::deque<unsigned char>& 
 // intermediate byte (CSI 4 ; 2 $ y).
 bool NamesAKey(const KeySequence& sequence);
 
+// How many rows of the form table name the sequence: never more than one.
+// For the fuzz target that checks so for any sequence; the game asks the
+// two functions above.
+std::size_t FormsNaming(const KeySequence& sequence);
+
 // Whether byte, the first after the introducer, is the marker of a form: the
 // Linux console's CSI [ A. (The private markers < = > ? are markers anyway.)
 bool IsMarkerOfAForm(unsigned char introducer, unsigned char byte);

@@ -99,7 +99,6 @@ inline constexpr auto kPcAltRows = std::to_array<PcAltRow>({
 // Byte 0 (Ctrl-Space, Ctrl-@) is the PC's Ctrl-2, which has this scan code.
 inline constexpr unsigned char kCtrl2ScanCode = 3;
 
-static_assert(OneRowPerEnumerator(kPcScanCodes, &PcScanCodes::key),
-              "kPcScanCodes must list the keys in PcKey order");
+static_assert(OneRowPerEnumerator<kPcScanCodes, &PcScanCodes::key>());
 
 }  // namespace kocka

@@ -1,13 +1,16 @@
 // The check that a table looked up by an enumeration holds one row for each
-// enumerator, in order: what it finds wrong with a table.
+// enumerator, in order: which row it finds at fault in a table. (A table at
+// fault fails the build, naming the table and that row's enumerator.)
 
 #include "enum_rows.hpp"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kocka {
 namespace {
@@ -18,26 +21,38 @@ struct ColourRow {
   Colour colour;
 };
 
-TEST(OneRowPerEnumerator, TakesOnlyOneRowForEachEnumeratorInOrder) {
+constexpr auto kInOrder =
+    std::to_array<ColourRow>({{Colour::Red}, {Colour::Green}, {Colour::Blue}});
+static_assert(OneRowPerEnumerator<kInOrder, &ColourRow::colour>());
+
+template <std::size_t N>
+std::size_t FirstAtFault(const std::vector<Colour>& colours) {
+  std::array<ColourRow, N> rows{};
+  for (std::size_t i = 0; i < N; ++i) {
+    rows[i].colour = colours[i];
+  }
+  return FirstRowOutOfPlace(rows, &ColourRow::colour);
+}
+
+TEST(OneRowPerEnumerator, FindsTheFirstRowNotInItsPlace) {
   struct Case {
     std::string what;
-    bool holds;
-    bool whole;  // all three rows, else the first two
-    std::array<Colour, 3> rows;
+    std::vector<Colour> rows;
+    std::size_t atFault;  // 3 (Count): every enumerator's row in its place
   };
   const std::array cases{
-      Case{"one row each, in order", true, true, {Colour::Red, Colour::Green, Colour::Blue}},
-      Case{"the last row missing", false, false, {Colour::Red, Colour::Green, Colour::Blue}},
-      Case{"the first row out of place", false, true, {Colour::Green, Colour::Green, Colour::Blue}},
-      Case{"two rows swapped", false, true, {Colour::Red, Colour::Blue, Colour::Green}},
-      Case{"the last row out of place", false, true, {Colour::Red, Colour::Green, Colour::Green}},
+      Case{"one row each, in order", {Colour::Red, Colour::Green, Colour::Blue}, 3},
+      Case{"the last row missing", {Colour::Red, Colour::Green}, 2},
+      Case{"the first row out of place", {Colour::Green, Colour::Green, Colour::Blue}, 0},
+      Case{"two rows swapped", {Colour::Red, Colour::Blue, Colour::Green}, 1},
+      Case{"the last row out of place", {Colour::Red, Colour::Green, Colour::Green}, 2},
+      Case{"a row too many", {Colour::Red, Colour::Green, Colour::Blue, Colour::Blue}, 3},
   };
   for (const Case& test : cases) {
-    const std::array<ColourRow, 3> three{{{test.rows[0]}, {test.rows[1]}, {test.rows[2]}}};
-    const std::array<ColourRow, 2> two{{{test.rows[0]}, {test.rows[1]}}};
-    const bool holds = test.whole ? OneRowPerEnumerator(three, &ColourRow::colour)
-                                  : OneRowPerEnumerator(two, &ColourRow::colour);
-    EXPECT_EQ(holds, test.holds) << test.what;
+    const std::size_t at_fault = test.rows.size() == 2   ? FirstAtFault<2>(test.rows)
+                                 : test.rows.size() == 3 ? FirstAtFault<3>(test.rows)
+                                                         : FirstAtFault<4>(test.rows);
+    EXPECT_EQ(at_fault, test.atFault) << test.what;
   }
 }
 
