@@ -21,13 +21,13 @@ namespace kocka {
 // too many).
 template <typename Enum, typename Row, std::size_t N>
 constexpr std::size_t FirstRowOutOfPlace(const std::array<Row, N>& rows, Enum Row::*key) {
-  constexpr auto count = static_cast<std::size_t>(Enum::Count);
-  for (std::size_t i = 0; i < N && i < count; ++i) {
+  constexpr auto kCount = static_cast<std::size_t>(Enum::Count);
+  for (std::size_t i = 0; i < N && i < kCount; ++i) {
     if (static_cast<std::size_t>(rows[i].*key) != i) {
       return i;
     }
   }
-  return N < count ? N : count;
+  return N < kCount ? N : kCount;
 }
 
 // Instantiated with the table and the enumerator whose row is at fault, so

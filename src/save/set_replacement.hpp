@@ -2,19 +2,34 @@
 // Puts a new set of position files in the place of the old one through one
 // commit point, and reads the set that stands.
 //
-// A save first locks the directory (exclusive) and only then holds the
-// ending signals, so that a wait for the lock never leaves the game deaf to
-// them. It checks what stands under the seven names, finishes what the
-// marker of an earlier save names and removes the hidden files of its size
-// that a save cut short left (hidden_names.hpp). Then it writes the new
-// files and syncs each under a hidden name made for its own
-// (".ps3.txt.kocka-new.k2j4m9xa"), writes a small hidden marker of the size
-// (".kocka3.set") that lists each hidden name with the name it is for and
-// ends with a line that shows it is complete, syncs it, renames it into
-// place and syncs the directory. That rename is the commit point. The save
-// then renames each new file over its name, the count file last, syncs the
-// directory, removes the marker and gives the lock back. No old file is ever
-// moved aside.
+// A save, step by step (doc/architecture.md points here; a new step is
+// described here only):
+//  1. Lock the directory (flock, exclusive), trying for a few seconds
+//     (PosixFileSystem::kLockPatience): a lock that another process holds
+//     longer ends the save with a report and the old set; a break pressed
+//     meanwhile ends the wait, and the save writes nothing. A directory that
+//     cannot be locked at all goes on without the lock (below).
+//  2. Hold the ending signals (ending_signals_hold.hpp) until the end of
+//     step 8: only now, so that a wait for the lock never leaves the game
+//     deaf to them.
+//  3. Check what stands under the seven names: anything but a regular file
+//     the player may write and the save may rename over stops it here
+//     (below).
+//  4. Finish what the marker of an earlier save names, and remove it.
+//  5. Remove the hidden leftovers of this size that a save cut short left
+//     (hidden_names.hpp; under the lock only); the listing keeps only their
+//     names.
+//  6. Write and sync the seven new files, each under a hidden name made for
+//     its own (".ps3.txt.kocka-new.k2j4m9xa").
+//  7. Write and sync a small hidden marker of the size (".kocka3.set"),
+//     which lists each hidden name with the name it is for and ends with a
+//     line that shows it is complete; rename it into place and sync the
+//     directory. That rename is the commit point: from here the new set
+//     stands.
+//  8. Rename each new file over its name, the count file last; sync the
+//     directory; remove the marker.
+//  9. Give the lock back; a signal held meanwhile is then acted on.
+// No old file is ever moved aside.
 //
 // A load locks the directory shared; when it finds a complete marker it
 // reads each file through it: the hidden new file while it still stands,

@@ -25,6 +25,11 @@ constexpr std::array kRemark{
 };
 constexpr TextLine kPressEsc{25, 20, "Pre koniec stlacte ESC."};
 
+// Whether the move count is within the scramble's own number of moves.
+bool WithinScrambleMoves(const Game& game, int size) {
+  return game.Cube(size).moveCount <= ScrambleMoves(game.scrambleCounts, size);
+}
+
 void Congratulation(Game& game, int size) {
   Console& console = game.console;
   DrawLine(console, kDashesBelow);
@@ -41,10 +46,6 @@ void Congratulation(Game& game, int size) {
 }
 
 }  // namespace
-
-bool WithinScrambleMoves(const Game& game, int size) {
-  return game.Cube(size).moveCount <= ScrambleMoves(game.scrambleCounts, size);
-}
 
 void PlayLoop(Game& game, int size) {
   Console& console = game.console;

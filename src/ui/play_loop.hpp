@@ -9,7 +9,5 @@ namespace kocka {
 void PlayLoop(Game& game, int size);
 // A new scrambled cube of the size, no moves counted yet, played until ESC.
 void PlayNewGame(Game& game, int size);
-// Whether the move count is within the scramble's own number of moves.
-bool WithinScrambleMoves(const Game& game, int size);
 
 }  // namespace kocka

@@ -61,6 +61,11 @@ std::string Shortest(std::initializer_list<std::string> choices) {
       [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
 }
 
+// The ANSI SGR colour of a CGA colour number 0..7.
+int AnsiColour(int cga) {
+  return kCgaToAnsi[static_cast<std::size_t>(cga & 7)];
+}
+
 }  // namespace
 
 bool LooksSame(const Cell& a, const Cell& b) {
@@ -68,10 +73,6 @@ bool LooksSame(const Cell& a, const Cell& b) {
     return false;
   }
   return IsBlank(a.ch) || (a.fg == b.fg && a.blink == b.blink);
-}
-
-int AnsiColour(int cga) {
-  return kCgaToAnsi[static_cast<std::size_t>(cga & 7)];
 }
 
 void ScreenRenderer::SetWindow(int columns, int rows) {
@@ -120,15 +121,15 @@ void ScreenRenderer::Repaint(std::string& out) {
 void ScreenRenderer::PaintBlank(const Screen& next, std::string& out) {
   // Every colour explicit, black background included, then one clear: the
   // cleared cells take the background, and only what differs is sent after.
-  constexpr Pen kClearPen{15, 0, false};
-  out += "\x1b[0;97;40m\x1b[H\x1b[2J";
-  pen_ = kClearPen;
+  constexpr Cell kCleared{' ', 15, 0, false};
+  pen_.reset();
+  SetPen(kCleared, out);
+  out += "\x1b[H\x1b[2J";
   cursorColumn_ = 1;
   cursorRow_ = 1;
   paintInFull_ = false;
   shown_.emplace(next.columns, next.rows);
-  std::fill(shown_->cells.begin(), shown_->cells.end(),
-            Cell{' ', kClearPen.fg, kClearPen.bg, false});
+  std::fill(shown_->cells.begin(), shown_->cells.end(), kCleared);
 }
 
 void ScreenRenderer::RenderRow(const Screen& next, int row, std::string& out) {

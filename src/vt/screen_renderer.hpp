@@ -55,7 +55,5 @@ class ScreenRenderer {
 
 // Whether two cells look the same: a blank shows only its background.
 bool LooksSame(const Cell& a, const Cell& b);
-// The ANSI SGR colour of a CGA colour number 0..7.
-int AnsiColour(int cga);
 
 }  // namespace kocka

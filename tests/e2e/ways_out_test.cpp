@@ -200,6 +200,10 @@ class SignalInAHandler : public GameAtMainMenuWith<SecondSignal> {
   SignalInAHandler() : GameAtMainMenuWith({.program = KOCKA_SIGNAL_IN_HANDLER}) {}
 
   void SetUp() override {
+    if (kEmulatedGame) {
+      GTEST_SKIP() << "the tracer runs this machine's own game (the native run tests it): "
+                      "under an emulator, the system calls of a handler are the emulator's";
+    }
     const std::string plan =
         std::to_string(GetParam().first) + " " + std::to_string(GetParam().second);
     setenv("KOCKA_SIGNAL_IN_HANDLER", plan.c_str(), 1);
