@@ -4,7 +4,9 @@
 // over, save byte 26, which ends the file; its text runs to the next byte of
 // 0 to 32, so that DEL (127) or a byte above it makes it no number; the text
 // is decimal or "$" hexadecimal with an optional sign, the low 16 bits are
-// kept, and the rest of its line is skipped. Pure: it sees bytes, never a file.
+// kept, and the rest of its line is skipped: up to its CR and the LF after
+// it, since an LF alone ends no line (a file with LF line ends reads as its
+// first value). Pure: it sees bytes, never a file.
 
 #include <array>
 #include <cstddef>
