@@ -300,9 +300,9 @@ constexpr const Form* FormOf(const KeySequence& sequence) {
 // introducer, marker and final byte they share, no parameters, and one to
 // three parameters of the values below (the first of kFirstValues, the
 // second of kSecondValues, the third of kThirdValues), none with
-// sub-parameters. The fuzz
-// target fuzz/fuzz_key_forms.cpp asks FormsNaming of any sequence, with
-// sub-parameters, and aborts on two rows or on a row in the way.
+// sub-parameters. The fuzz target fuzz/fuzz_key_forms.cpp asks FormsNaming
+// of any sequence, sub-parameters included, and aborts on two rows or on a
+// row in the way.
 
 // The first parameter's values: 0 to 40, every key number and the edges of
 // kitty's codes; the second's: 0 to 40 (a modifier parameter is 1 + the
