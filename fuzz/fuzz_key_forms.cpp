@@ -4,7 +4,9 @@
 // names a sequence that the decoder ends at its intermediate byte (because a
 // row names what comes before that byte with it as the final one, as rxvt's
 // CSI 7 $). The build checks the same for sample parameters; this checks
-// any parameters, sub-parameters included.
+// any parameters, sub-parameters included. Run it with -use_value_profile=1,
+// as .ci/run does: the parameter a row compares with a constant (a second
+// parameter of 100 after a key number) is then found in seconds.
 //
 // Input: a byte of the introducer (bit 0: SS3), the ESC before it (bit 1)
 // and the number of parameters (the rest, modulo 5: up to one beyond the
