@@ -4,7 +4,7 @@
 // Terminal installs its handlers from this table and the save's hold takes its
 // set from it, so a signal added here is handled and held alike. Every signal
 // whose default action ends the process has a row, so that none of them
-// leaves the player's terminal raw.
+// leaves the player's terminal raw; but SIGKILL, which no process can catch.
 
 #include <signal.h>
 
