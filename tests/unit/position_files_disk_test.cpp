@@ -25,6 +25,7 @@
 #include "support/expected_files.hpp"
 #include "support/failing_file_system.hpp"
 #include "support/home_cube.hpp"
+#include "support/memory_file_system.hpp"
 #include "support/open_descriptors.hpp"
 #include "support/recorded_calls.hpp"
 #include "support/saved_position.hpp"
@@ -43,6 +44,7 @@ using testing::LoadInto;
 using testing::LoadsAs;
 using testing::OpenDescriptors;
 using testing::RecordCallKinds;
+using testing::RecordCalls;
 using testing::Recording;
 using testing::RefusableUser;
 using testing::RunInChildrenAtOnce;
@@ -137,8 +139,14 @@ TEST_F(PositionFilesOnDisk, FailedStepLeavesTheOldSetByteForByteOrTheNewOne) {
 
 TEST_F(PositionFilesOnDisk, MarkerThatCannotBeRemovedLeavesTheNewSetForTheNextSave) {
   PutOldSet();
+  // The call of a save over the old set on any file system, named by its
+  // step in one in memory.
+  testing::MemoryFileSystem memory;
+  testing::PutOldSet(memory, 2);
+  const testing::RecordedCall removal =
+      testing::CallOf(RecordCalls(memory, testing::SaveOf(HomeCube(2, 9))), "remove .kocka2.set");
   FailingFileSystem failing(files_);
-  failing.Fail(FileCall::Remove, 1, EIO);
+  testing::FailAt(failing, removal, EIO);
   EXPECT_EQ(SaveExit(failing, HomeCube(2, 9))->report, "Runtime error 101 at 4009:0040!\r\n");
   std::set<std::string> names = expected::PositionFileSet(2);
   names.insert(".kocka2.set");
