@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -18,6 +20,7 @@
 
 #include "e2e/game_build.hpp"
 #include "e2e/game_fixture.hpp"
+#include "support/signal_cases.hpp"
 
 namespace kocka::e2e {
 namespace {
@@ -294,22 +297,21 @@ TEST_P(OtherSignalSent, EndsByItAfterTheTerminalIsBackOrIsIgnored) {
   EXPECT_EQ(EndAndCheckRestored(), ExitStatus::Exited(0));
 }
 
+// Every row of the table that ends the game by its signal or is ignored; of
+// the real-time signals the first and the last.
 std::vector<OtherSignal> OtherSignals() {
-  std::vector<OtherSignal> signals{
-      {"Sigusr1", SIGUSR1, true},     {"Sigusr2", SIGUSR2, true},  {"Sigalrm", SIGALRM, true},
-      {"Sigvtalrm", SIGVTALRM, true}, {"Sigprof", SIGPROF, true},  {"Sigxcpu", SIGXCPU, true},
-      {"Sigsys", SIGSYS, true},       {"Sigtrap", SIGTRAP, true},  {"Sigrtmin", SIGRTMIN, true},
-      {"Sigrtmax", SIGRTMAX, true},   {"Sigpipe", SIGPIPE, false}, {"Sigxfsz", SIGXFSZ, false},
-  };
-#ifdef SIGIO
-  signals.push_back({"Sigio", SIGIO, true});
-#endif
-#ifdef SIGPWR
-  signals.push_back({"Sigpwr", SIGPWR, true});
-#endif
-#ifdef SIGSTKFLT
-  signals.push_back({"Sigstkflt", SIGSTKFLT, true});
-#endif
+  std::vector<OtherSignal> signals;
+  for (const testing::SignalCase& other :
+       testing::SignalCases({SignalAction::End, SignalAction::Ignore})) {
+    if (other.signal > SIGRTMIN && other.signal < SIGRTMAX) {
+      continue;
+    }
+    std::string name = other.name;
+    std::ranges::transform(name, name.begin(), [](unsigned char letter) {
+      return static_cast<char>(std::tolower(letter));
+    });
+    signals.push_back({"Sig" + name, other.signal, other.action != SignalAction::Ignore});
+  }
   return signals;
 }
 

@@ -17,6 +17,7 @@
 #include "support/case_name.hpp"
 #include "support/child_process.hpp"
 #include "support/own_terminal.hpp"
+#include "support/signal_cases.hpp"
 #include "term/terminal.hpp"
 
 namespace kocka {
@@ -135,40 +136,28 @@ TEST_P(CrashDuringTheGame, RestoresTheTtyThenReachesTheReplacedAction) {
   EXPECT_EQ(end.status, kReachedRestored);
 }
 
-// Every signal whose default action ends the process, and each cause a
-// crash signal can have.
-INSTANTIATE_TEST_SUITE_P(
-    Crashes, CrashDuringTheGame,
-    ::testing::Values(Crash{"SegvFault", SIGSEGV, Cause::MemoryFault},
-                      Crash{"SegvSent", SIGSEGV, Cause::Sent}, Crash{"Abort", SIGABRT, Cause::Sent},
-                      Crash{"Bus", SIGBUS, Cause::Sent}, Crash{"Fpe", SIGFPE, Cause::Sent},
-                      Crash{"Ill", SIGILL, Cause::Sent}, Crash{"TrapFault", SIGTRAP, Cause::Trap},
-                      Crash{"Trap", SIGTRAP, Cause::Sent}, Crash{"Sys", SIGSYS, Cause::Sent}),
-    testing::CaseName{});
-
-// Those the platform has.
-std::vector<Crash> EndingSignals() {
-  std::vector<Crash> signals{
-      {"Xcpu", SIGXCPU, Cause::Sent},     {"Usr1", SIGUSR1, Cause::Sent},
-      {"Usr2", SIGUSR2, Cause::Sent},     {"Alrm", SIGALRM, Cause::Sent},
-      {"Vtalrm", SIGVTALRM, Cause::Sent}, {"Prof", SIGPROF, Cause::Sent},
-      {"RtMin", SIGRTMIN, Cause::Sent},   {"RtMinPlus3", SIGRTMIN + 3, Cause::Sent},
-      {"RtMax", SIGRTMAX, Cause::Sent},
-  };
-#ifdef SIGIO
-  signals.push_back({"Io", SIGIO, Cause::Sent});
-#endif
-#ifdef SIGPWR
-  signals.push_back({"Pwr", SIGPWR, Cause::Sent});
-#endif
-#ifdef SIGSTKFLT
-  signals.push_back({"Stkflt", SIGSTKFLT, Cause::Sent});
-#endif
-  return signals;
+// Every signal of the table whose default action ends the process, sent.
+std::vector<Crash> SentSignals(SignalAction action) {
+  std::vector<Crash> crashes;
+  for (const testing::SignalCase& sent : testing::SignalCases({action})) {
+    crashes.push_back({sent.name, sent.signal, Cause::Sent});
+  }
+  return crashes;
 }
 
-INSTANTIATE_TEST_SUITE_P(EndingSignals, CrashDuringTheGame, ::testing::ValuesIn(EndingSignals()),
+// The crashes: each sent, and the causes that only the processor gives.
+std::vector<Crash> Crashes() {
+  std::vector<Crash> crashes = SentSignals(SignalAction::Crash);
+  crashes.push_back({"SegvFault", SIGSEGV, Cause::MemoryFault});
+  crashes.push_back({"TrapFault", SIGTRAP, Cause::Trap});
+  return crashes;
+}
+
+INSTANTIATE_TEST_SUITE_P(Crashes, CrashDuringTheGame, ::testing::ValuesIn(Crashes()),
                          testing::CaseName{});
+// The others, which end it by the signal.
+INSTANTIATE_TEST_SUITE_P(EndingSignals, CrashDuringTheGame,
+                         ::testing::ValuesIn(SentSignals(SignalAction::End)), testing::CaseName{});
 
 // An action put back that lets the program go on brings the game back in
 // raw mode, as it was.
