@@ -26,6 +26,7 @@
 #include "support/failing_file_system.hpp"
 #include "support/home_cube.hpp"
 #include "support/memory_file_system.hpp"
+#include "support/on_disk_fixture.hpp"
 #include "support/open_descriptors.hpp"
 #include "support/recorded_calls.hpp"
 #include "support/saved_position.hpp"
@@ -36,10 +37,10 @@ namespace {
 
 using testing::AsBytes;
 using testing::ChildEnd;
-using testing::CurrentDirectoryScope;
 using testing::FailingFileSystem;
 using testing::FileCall;
 using testing::HomeCube;
+using testing::kChildTimeLimit;
 using testing::LoadInto;
 using testing::LoadsAs;
 using testing::OpenDescriptors;
@@ -51,13 +52,9 @@ using testing::RunInChildrenAtOnce;
 using testing::SamePosition;
 using testing::Save;
 using testing::SaveExit;
-using testing::ScratchDirectory;
 using Contents = testing::DirectoryContents;
 
-// Far more than a save takes, however busy the machine.
-constexpr unsigned kTimeLimit = 20;
-
-class PositionFilesOnDisk : public ::testing::Test {
+class PositionFilesOnDisk : public testing::OnDiskTest {
  protected:
   // Saves the old set, with permission bits of its own, and gives what the
   // directory then holds.
@@ -65,10 +62,6 @@ class PositionFilesOnDisk : public ::testing::Test {
     testing::PutOldSet(files_, 2);
     return directory_.Contents();
   }
-
-  ScratchDirectory directory_;
-  CurrentDirectoryScope inDirectory_{directory_.path()};
-  PosixFileSystem files_;
 };
 
 TEST_F(PositionFilesOnDisk, SavedSetLoadsBackAndLeavesNothingElse) {
@@ -235,7 +228,7 @@ TEST_F(PositionFilesOnDisk, TwoGamesSavingAtOnceEndWithOneWholeSet) {
     return 0;
   };
   const std::vector<ChildEnd> ends =
-      RunInChildrenAtOnce({saves(kFirstGame), saves(kSecondGame), loads}, kTimeLimit);
+      RunInChildrenAtOnce({saves(kFirstGame), saves(kSecondGame), loads}, kChildTimeLimit);
   for (const ChildEnd& end : ends) {
     ASSERT_TRUE(end.status) << end.failure;
     EXPECT_EQ(*end.status, 0) << "0: no error; 1: a load of a mixed set; else the error number";
@@ -302,7 +295,7 @@ class PositionFilesRefused : public PositionFilesOnDisk {
           PosixFileSystem files;
           return Save(files, HomeCube(2, 9));
         },
-        kTimeLimit);
+        kChildTimeLimit);
     EXPECT_EQ(chmod(".", 0755), 0);
     skipped_ = end.failure;
     return end.status;

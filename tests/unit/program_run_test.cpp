@@ -35,11 +35,11 @@ namespace kocka {
 namespace {
 
 using testing::ChildEnd;
+using testing::kChildTimeLimit;
 using testing::RunInChild;
 using testing::ScratchDirectory;
 using testing::TakeNewTerminal;
 
-constexpr unsigned kTimeLimit = 20;
 // The child's own failures, as its exit status.
 constexpr int kNoTty = 46;
 constexpr int kNoFiles = 47;
@@ -99,7 +99,7 @@ TEST_P(ProgramOnTerminal, EndsWithItsStatusAndItsWordsAfterTheTerminalIsBack) {
         }
         return status;
       },
-      kTimeLimit);
+      kChildTimeLimit);
   ASSERT_EQ(end.failure, "");
   EXPECT_EQ(end.status, ending.status);
   EXPECT_EQ(directory_.Bytes("stdout"), ending.standardOutput);
@@ -151,7 +151,7 @@ TEST(ProgramOnTerminalWithAClosedPipe, EndsWithTheReportsStatus) {
           throw ProgramExit{106, "Runtime error 106 at 2001:0003!\r\n"};
         });
       },
-      kTimeLimit);
+      kChildTimeLimit);
   ASSERT_EQ(end.failure, "");
   EXPECT_EQ(end.status, 106);
 }
@@ -176,7 +176,7 @@ TEST(ProgramOnTerminalEnded, KeepsItsStatusThroughTheBreakKeysSignals) {
           raise(signal_number);
           return status;
         },
-        kTimeLimit);
+        kChildTimeLimit);
     EXPECT_EQ(end.failure, "") << strsignal(signal_number);
     EXPECT_EQ(end.status, 7) << strsignal(signal_number);
   }
@@ -238,7 +238,7 @@ TEST_P(FailureNothingCatches, EndsWithOneLineAndStatusOneAfterTheTerminalIsBack)
         }
         return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
       },
-      kTimeLimit);
+      kChildTimeLimit);
   ASSERT_EQ(end.failure, "");
   EXPECT_EQ(end.status, 1);
   EXPECT_EQ(directory_.Bytes("stdout"), "");

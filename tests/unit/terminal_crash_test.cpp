@@ -24,10 +24,9 @@ namespace kocka {
 namespace {
 
 using testing::ChildEnd;
+using testing::kChildTimeLimit;
 using testing::RunInChild;
 using testing::TakeNewTerminal;
-
-constexpr unsigned kTimeLimit = 20;
 
 // What the replaced action saw, as the child's exit status.
 constexpr int kReachedRestored = 42;      // the tty back in line mode, the details right
@@ -128,7 +127,7 @@ TEST_P(CrashDuringTheGame, RestoresTheTtyThenReachesTheReplacedAction) {
         }
         return kNotReached;
       },
-      kTimeLimit);
+      kChildTimeLimit);
   ASSERT_EQ(end.failure, "");
   if (end.status == kCannotBring) {
     GTEST_SKIP() << "the signal cannot come that way on this system";
@@ -206,7 +205,7 @@ TEST_P(SignalThatLetsTheGameGoOn, LeavesTheGameInRawMode) {
         }
         return witness.sawRestored != 0 ? kRawAgain : kReachedRaw;
       },
-      kTimeLimit);
+      kChildTimeLimit);
   ASSERT_EQ(end.failure, "");
   EXPECT_EQ(end.status, going.status);
 }
