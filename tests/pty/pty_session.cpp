@@ -19,6 +19,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/flushed_fork.hpp"
+
 namespace kocka::pty {
 
 namespace {
@@ -122,7 +124,7 @@ void SetAction(int signal, void (*handler)(int)) {
 // terminal back nor touches its modes, so that they stay the program's own
 // to read while it is stopped.
 [[noreturn]] void RunShell(const ChildPlan& plan, int tty) {
-  const pid_t program = fork();
+  const pid_t program = testing::FlushedFork();
   if (program < 0) {
     ChildFails(plan.errorPipe);
   }
@@ -256,7 +258,7 @@ void PtySession::Start(const SessionOptions& options) {
       error_write.get(),
       shell_write ? shell_write.get() : -1};
 
-  child_ = fork();
+  child_ = testing::FlushedFork();
   if (child_ < 0) {
     Fail("cannot fork");
   }

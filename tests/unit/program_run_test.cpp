@@ -27,6 +27,7 @@
 #include "program_exit.hpp"
 #include "support/case_name.hpp"
 #include "support/child_process.hpp"
+#include "support/flushed_fork.hpp"
 #include "support/own_terminal.hpp"
 #include "support/scratch_directory.hpp"
 #include "term/terminal.hpp"
@@ -217,7 +218,7 @@ TEST_P(FailureNothingCatches, EndsWithOneLineAndStatusOneAfterTheTerminalIsBack)
           return kNoFiles;
         }
         // The program, in a process of its own: this one reads the modes it left.
-        const pid_t program = fork();
+        const pid_t program = testing::FlushedFork();
         if (program == 0) {
           EndUncaughtFailuresCleanly();
           std::string error;
