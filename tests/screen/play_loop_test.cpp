@@ -8,9 +8,9 @@
 
 #include "cube/new_game.hpp"
 #include "support/expected_screens.hpp"
-#include "support/game_fixture.hpp"
 #include "support/home_cube.hpp"
 #include "support/screen_text.hpp"
+#include "support/scripted_game.hpp"
 #include "ui/menus.hpp"
 
 namespace kocka {
