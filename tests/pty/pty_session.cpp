@@ -521,15 +521,26 @@ void PtySession::StartOutputFlow() const {
   }
 }
 
+std::vector<long long> PtySession::SystemCallWaitedIn() const {
+  // /proc/<pid>/syscall holds the number of the system call the process
+  // waits in, then its arguments in hexadecimal ("running" while it runs).
+  std::ifstream file("/proc/" + std::to_string(pid_) + "/syscall");
+  std::vector<long long> call(1);
+  if (!(file >> call[0])) {
+    return {};
+  }
+  std::string argument;
+  while (file >> argument) {
+    call.push_back(static_cast<long long>(std::stoull(argument, nullptr, 16)));
+  }
+  return call;
+}
+
 bool PtySession::WaitBlockedInWrite(Milliseconds timeout) const {
-  // The first field of /proc/<pid>/syscall is the number of the system call
-  // the process waits in.
-  const std::string path = "/proc/" + std::to_string(pid_) + "/syscall";
   const Clock::time_point deadline = Clock::now() + timeout;
   while (!status_) {
-    std::ifstream file(path);
-    long call = -1;
-    if (file >> call && call == SYS_write) {
+    const std::vector<long long> call = SystemCallWaitedIn();
+    if (!call.empty() && call[0] == SYS_write) {
       return true;
     }
     if (Clock::now() >= deadline) {
@@ -538,6 +549,30 @@ bool PtySession::WaitBlockedInWrite(Milliseconds timeout) const {
     std::this_thread::sleep_for(kReapTick);
   }
   return false;
+}
+
+bool PtySession::WaitForKeyWait(Milliseconds timeout) {
+  // A wait for keys without end: poll with the timeout -1, or ppoll without
+  // a time, as the C library or an emulator makes poll of it. The short wait
+  // for the rest of a sequence has an end.
+  const auto waits_for_keys = [&] {
+    const std::vector<long long> call = SystemCallWaitedIn();
+    if (call.size() < 4 || InputQueued() != 0) {
+      return false;
+    }
+#ifdef SYS_poll
+    if (call[0] == SYS_poll) {
+      return static_cast<int>(call[3]) == -1;
+    }
+#endif
+    return call[0] == SYS_ppoll && call[3] == 0;
+  };
+  const bool waiting = WaitUntil(waits_for_keys, timeout);
+  // Whatever it wrote before the wait began is on the screen.
+  pollfd wait{master_.get(), POLLIN, 0};
+  while (!status_ && poll(&wait, 1, 0) > 0 && ReadOutput()) {
+  }
+  return waiting;
 }
 
 Milliseconds PtySession::CpuTime() const {

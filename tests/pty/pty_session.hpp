@@ -128,6 +128,10 @@ class PtySession {
   // Until the program waits in a write, without reading; false when timeout
   // passes first.
   bool WaitBlockedInWrite(Milliseconds timeout = kPatience) const;
+  // Until the program has read every byte typed and waits for the next key
+  // without end (no rest of a sequence waited for), all it wrote before then
+  // read; false when timeout passes first.
+  bool WaitForKeyWait(Milliseconds timeout = kPatience);
   // The processor time the program has used so far, its own and the kernel's for it.
   Milliseconds CpuTime() const;
   // The most memory the program has held so far (its peak resident set), in KiB.
@@ -145,6 +149,9 @@ class PtySession {
 
  private:
   void Start(const SessionOptions& options);
+  // The number of the system call the program waits in, then its arguments;
+  // nothing while it runs.
+  std::vector<long long> SystemCallWaitedIn() const;
   // Waits up to timeout for output or the program's end, and takes what came.
   void Pump(Clock::duration timeout);
   void PumpUntil(Clock::time_point deadline);
