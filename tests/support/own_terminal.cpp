@@ -1,6 +1,7 @@
 #include "support/own_terminal.hpp"
 
 #include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,6 +15,11 @@ int TakeNewTerminal() {
   }
   const char* name = ptsname(master);
   return name == nullptr ? -1 : open(name, O_RDWR);  // the controlling terminal now
+}
+
+bool InLineMode(int tty) {
+  termios modes{};
+  return tcgetattr(tty, &modes) == 0 && (modes.c_lflag & ICANON) != 0;
 }
 
 }  // namespace kocka::testing

@@ -11,4 +11,7 @@ namespace kocka::testing {
 // stays open, so that the terminal stays up while the child lives.
 int TakeNewTerminal();
 
+// Whether the terminal is in line mode, as the player's shell finds it.
+bool InLineMode(int tty);
+
 }  // namespace kocka::testing

@@ -36,6 +36,7 @@ namespace kocka {
 namespace {
 
 using testing::ChildEnd;
+using testing::InLineMode;
 using testing::kChildTimeLimit;
 using testing::RunInChild;
 using testing::ScratchDirectory;
@@ -62,12 +63,6 @@ class ProgramOnTerminal : public ::testing::TestWithParam<Ending> {
  protected:
   ScratchDirectory directory_;
 };
-
-// The terminal restored, as the player's shell finds it.
-bool InLineMode(int tty) {
-  termios modes{};
-  return tcgetattr(tty, &modes) == 0 && (modes.c_lflag & ICANON) != 0;
-}
 
 bool RedirectTo(int stream, const std::string& path) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

@@ -24,6 +24,7 @@ namespace kocka {
 namespace {
 
 using testing::ChildEnd;
+using testing::InLineMode;
 using testing::kChildTimeLimit;
 using testing::RunInChild;
 using testing::TakeNewTerminal;
@@ -47,11 +48,6 @@ struct CrashWitness {
   volatile std::sig_atomic_t sawRestored = 0;
 };
 CrashWitness witness;
-
-bool InLineMode(int tty) {
-  termios modes{};
-  return tcgetattr(tty, &modes) == 0 && (modes.c_lflag & ICANON) != 0;
-}
 
 void ReplacedAction(int /*signal*/, siginfo_t* info, void* /*context*/) {
   if (!InLineMode(witness.tty)) {
