@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
+#include <string>
 
 namespace kocka::testing {
 
@@ -20,6 +22,21 @@ int TakeNewTerminal() {
 bool InLineMode(int tty) {
   termios modes{};
   return tcgetattr(tty, &modes) == 0 && (modes.c_lflag & ICANON) != 0;
+}
+
+ChildEnd RunOnOwnTerminal(const std::function<int(int tty)>& body) {
+  return RunInChild(
+      [&body] {
+        const int tty = TakeNewTerminal();
+        return tty < 0 ? kNoTerminal : body(tty);
+      },
+      kChildTimeLimit);
+}
+
+int WithTerminal(const std::function<int(Terminal& terminal)>& body) {
+  std::string error;
+  const std::unique_ptr<Terminal> terminal = Terminal::Open(error);
+  return terminal ? body(*terminal) : kNoTerminal;
 }
 
 }  // namespace kocka::testing

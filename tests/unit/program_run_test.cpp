@@ -37,13 +37,12 @@ namespace {
 
 using testing::ChildEnd;
 using testing::InLineMode;
-using testing::kChildTimeLimit;
-using testing::RunInChild;
+using testing::RunOnOwnTerminal;
 using testing::ScratchDirectory;
-using testing::TakeNewTerminal;
+using testing::WithTerminal;
 
 // The child's own failures, as its exit status.
-constexpr int kNoTty = 46;
+// 46: testing::kNoTerminal, no terminal of its own or no Terminal on it
 constexpr int kNoFiles = 47;
 constexpr int kStillRaw = 48;
 constexpr int kNoPipe = 49;
@@ -73,29 +72,17 @@ TEST_P(ProgramOnTerminal, EndsWithItsStatusAndItsWordsAfterTheTerminalIsBack) {
   const Ending& ending = GetParam();
   const std::string out = directory_.PathOf("stdout");
   const std::string err = directory_.PathOf("stderr");
-  const ChildEnd end = RunInChild(
-      [&] {
-        const int tty = TakeNewTerminal();
-        if (tty < 0) {
-          return kNoTty;
-        }
-        if (!RedirectTo(STDOUT_FILENO, out) || !RedirectTo(STDERR_FILENO, err)) {
-          return kNoFiles;
-        }
-        std::string error;
-        const std::unique_ptr<Terminal> terminal = Terminal::Open(error);
-        if (!terminal) {
-          return kNoTty;
-        }
-        const int status = RunOnTerminal(*terminal, ending.program);
-        std::fflush(stdout);
-        std::fflush(stderr);
-        if (!InLineMode(tty)) {
-          return kStillRaw;
-        }
-        return status;
-      },
-      kChildTimeLimit);
+  const ChildEnd end = RunOnOwnTerminal([&](int tty) {
+    if (!RedirectTo(STDOUT_FILENO, out) || !RedirectTo(STDERR_FILENO, err)) {
+      return kNoFiles;
+    }
+    return WithTerminal([&](Terminal& terminal) {
+      const int status = RunOnTerminal(terminal, ending.program);
+      std::fflush(stdout);
+      std::fflush(stderr);
+      return InLineMode(tty) ? status : kStillRaw;
+    });
+  });
   ASSERT_EQ(end.failure, "");
   EXPECT_EQ(end.status, ending.status);
   EXPECT_EQ(directory_.Bytes("stdout"), ending.standardOutput);
@@ -127,27 +114,18 @@ INSTANTIATE_TEST_SUITE_P(
 // A report written to a standard output whose reader is gone fails, and the
 // status is still the report's: no SIGPIPE ends the program.
 TEST(ProgramOnTerminalWithAClosedPipe, EndsWithTheReportsStatus) {
-  const ChildEnd end = RunInChild(
-      [] {
-        const int tty = TakeNewTerminal();
-        if (tty < 0) {
-          return kNoTty;
-        }
-        std::array<int, 2> pipe_ends{};
-        if (pipe(pipe_ends.data()) != 0 || close(pipe_ends[0]) != 0 ||
-            dup2(pipe_ends[1], STDOUT_FILENO) != STDOUT_FILENO) {
-          return kNoPipe;
-        }
-        std::string error;
-        const std::unique_ptr<Terminal> terminal = Terminal::Open(error);
-        if (!terminal) {
-          return kNoTty;
-        }
-        return RunOnTerminal(*terminal, [](Console&) -> int {
-          throw ProgramExit{106, "Runtime error 106 at 2001:0003!\r\n"};
-        });
-      },
-      kChildTimeLimit);
+  const ChildEnd end = RunOnOwnTerminal([](int) {
+    std::array<int, 2> pipe_ends{};
+    if (pipe(pipe_ends.data()) != 0 || close(pipe_ends[0]) != 0 ||
+        dup2(pipe_ends[1], STDOUT_FILENO) != STDOUT_FILENO) {
+      return kNoPipe;
+    }
+    return WithTerminal([](Terminal& terminal) {
+      return RunOnTerminal(terminal, [](Console&) -> int {
+        throw ProgramExit{106, "Runtime error 106 at 2001:0003!\r\n"};
+      });
+    });
+  });
   ASSERT_EQ(end.failure, "");
   EXPECT_EQ(end.status, 106);
 }
@@ -157,22 +135,13 @@ TEST(ProgramOnTerminalWithAClosedPipe, EndsWithTheReportsStatus) {
 // has ended leaves the status the program chose.
 TEST(ProgramOnTerminalEnded, KeepsItsStatusThroughTheBreakKeysSignals) {
   for (const int signal_number : {SIGINT, SIGQUIT}) {
-    const ChildEnd end = RunInChild(
-        [signal_number] {
-          const int tty = TakeNewTerminal();
-          if (tty < 0) {
-            return kNoTty;
-          }
-          std::string error;
-          const std::unique_ptr<Terminal> terminal = Terminal::Open(error);
-          if (!terminal) {
-            return kNoTty;
-          }
-          const int status = RunOnTerminal(*terminal, [](Console&) { return 7; });
-          raise(signal_number);
-          return status;
-        },
-        kChildTimeLimit);
+    const ChildEnd end = RunOnOwnTerminal([signal_number](int) {
+      return WithTerminal([signal_number](Terminal& terminal) {
+        const int status = RunOnTerminal(terminal, [](Console&) { return 7; });
+        raise(signal_number);
+        return status;
+      });
+    });
     EXPECT_EQ(end.failure, "") << strsignal(signal_number);
     EXPECT_EQ(end.status, 7) << strsignal(signal_number);
   }
@@ -203,38 +172,30 @@ TEST_P(FailureNothingCatches, EndsWithOneLineAndStatusOneAfterTheTerminalIsBack)
   const UncaughtFailure& failure = GetParam();
   const std::string out = directory_.PathOf("stdout");
   const std::string err = directory_.PathOf("stderr");
-  const ChildEnd end = RunInChild(
-      [&] {
-        const int tty = TakeNewTerminal();
-        if (tty < 0) {
-          return kNoTty;
-        }
-        if (!RedirectTo(STDOUT_FILENO, out) || !RedirectTo(STDERR_FILENO, err)) {
-          return kNoFiles;
-        }
-        // The program, in a process of its own: this one reads the modes it left.
-        const pid_t program = testing::FlushedFork();
-        if (program == 0) {
-          EndUncaughtFailuresCleanly();
-          std::string error;
-          const std::unique_ptr<Terminal> terminal = Terminal::Open(error);
-          if (terminal) {
-            failure.fail();
-          }
-          _exit(kNoTty);
-        }
-        int wait_status = 0;
-        while (waitpid(program, &wait_status, 0) < 0) {
-          if (errno != EINTR) {
-            return kNoChild;
-          }
-        }
-        if (!InLineMode(tty)) {
-          return kStillRaw;
-        }
-        return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-      },
-      kChildTimeLimit);
+  const ChildEnd end = RunOnOwnTerminal([&](int tty) {
+    if (!RedirectTo(STDOUT_FILENO, out) || !RedirectTo(STDERR_FILENO, err)) {
+      return kNoFiles;
+    }
+    // The program, in a process of its own: this one reads the modes it left.
+    const pid_t program = testing::FlushedFork();
+    if (program == 0) {
+      EndUncaughtFailuresCleanly();
+      _exit(WithTerminal([&](Terminal&) {
+        failure.fail();
+        return testing::kNoTerminal;
+      }));
+    }
+    int wait_status = 0;
+    while (waitpid(program, &wait_status, 0) < 0) {
+      if (errno != EINTR) {
+        return kNoChild;
+      }
+    }
+    if (!InLineMode(tty)) {
+      return kStillRaw;
+    }
+    return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+  });
   ASSERT_EQ(end.failure, "");
   EXPECT_EQ(end.status, 1);
   EXPECT_EQ(directory_.Bytes("stdout"), "");

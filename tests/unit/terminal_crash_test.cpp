@@ -25,16 +25,15 @@ namespace {
 
 using testing::ChildEnd;
 using testing::InLineMode;
-using testing::kChildTimeLimit;
-using testing::RunInChild;
-using testing::TakeNewTerminal;
+using testing::RunOnOwnTerminal;
+using testing::WithTerminal;
 
 // What the replaced action saw, as the child's exit status.
 constexpr int kReachedRestored = 42;      // the tty back in line mode, the details right
 constexpr int kReachedRaw = 43;           // still in raw mode when it ran
 constexpr int kReachedWrongDetails = 44;  // the fault's address lost
 constexpr int kNotReached = 45;
-constexpr int kNoTty = 46;
+// 46: testing::kNoTerminal, no terminal of its own or no Terminal on it
 constexpr int kRawAgain = 47;  // the program went on in raw mode after the action returned
 constexpr int kStillRaw = 48;  // the program went on without the tty restored
 constexpr int kNotRawAgain = 49;
@@ -102,28 +101,15 @@ class CrashDuringTheGame : public ::testing::TestWithParam<Crash> {};
 
 TEST_P(CrashDuringTheGame, RestoresTheTtyThenReachesTheReplacedAction) {
   const Crash& crash = GetParam();
-  const ChildEnd end = RunInChild(
-      [&crash] {
-        witness.tty = TakeNewTerminal();
-        if (witness.tty < 0) {
-          return kNoTty;
-        }
-        struct sigaction replaced {};
-        replaced.sa_sigaction = ReplacedAction;
-        replaced.sa_flags = SA_SIGINFO;
-        sigemptyset(&replaced.sa_mask);
-        sigaction(crash.signal, &replaced, nullptr);
-        std::string error;
-        const std::unique_ptr<Terminal> terminal = Terminal::Open(error);
-        if (!terminal) {
-          return kNoTty;
-        }
-        if (!Bring(crash)) {
-          return kCannotBring;
-        }
-        return kNotReached;
-      },
-      kChildTimeLimit);
+  const ChildEnd end = RunOnOwnTerminal([&crash](int tty) {
+    witness.tty = tty;
+    struct sigaction replaced {};
+    replaced.sa_sigaction = ReplacedAction;
+    replaced.sa_flags = SA_SIGINFO;
+    sigemptyset(&replaced.sa_mask);
+    sigaction(crash.signal, &replaced, nullptr);
+    return WithTerminal([&crash](Terminal&) { return Bring(crash) ? kNotReached : kCannotBring; });
+  });
   ASSERT_EQ(end.failure, "");
   if (end.status == kCannotBring) {
     GTEST_SKIP() << "the signal cannot come that way on this system";
@@ -175,33 +161,25 @@ class SignalThatLetsTheGameGoOn : public ::testing::TestWithParam<GoingOn> {};
 
 TEST_P(SignalThatLetsTheGameGoOn, LeavesTheGameInRawMode) {
   const GoingOn& going = GetParam();
-  const ChildEnd end = RunInChild(
-      [&going] {
-        witness.tty = TakeNewTerminal();
-        if (witness.tty < 0) {
-          return kNoTty;
-        }
-        std::signal(going.signal, going.startAction);
-        std::string error;
-        const std::unique_ptr<Terminal> terminal = Terminal::Open(error);
-        if (!terminal) {
-          return kNoTty;
-        }
-        struct sigaction now {};
-        sigaction(going.signal, nullptr, &now);
-        if (going.startAction == SIG_IGN && now.sa_handler != SIG_IGN) {
-          return kTakenOver;
-        }
-        raise(going.signal);
-        if (InLineMode(witness.tty)) {
-          return kNotRawAgain;
-        }
-        if (going.startAction == SIG_IGN) {
-          return kStillRaw;
-        }
-        return witness.sawRestored != 0 ? kRawAgain : kReachedRaw;
-      },
-      kChildTimeLimit);
+  const ChildEnd end = RunOnOwnTerminal([&going](int tty) {
+    witness.tty = tty;
+    std::signal(going.signal, going.startAction);
+    return WithTerminal([&going](Terminal&) {
+      struct sigaction now {};
+      sigaction(going.signal, nullptr, &now);
+      if (going.startAction == SIG_IGN && now.sa_handler != SIG_IGN) {
+        return kTakenOver;
+      }
+      raise(going.signal);
+      if (InLineMode(witness.tty)) {
+        return kNotRawAgain;
+      }
+      if (going.startAction == SIG_IGN) {
+        return kStillRaw;
+      }
+      return witness.sawRestored != 0 ? kRawAgain : kReachedRaw;
+    });
+  });
   ASSERT_EQ(end.failure, "");
   EXPECT_EQ(end.status, going.status);
 }
