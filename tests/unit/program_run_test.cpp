@@ -58,24 +58,38 @@ struct Ending {
   friend void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.name; }
 };
 
-class ProgramOnTerminal : public ::testing::TestWithParam<Ending> {
- protected:
-  ScratchDirectory directory_;
-};
-
 bool RedirectTo(int stream, const std::string& path) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   return fd >= 0 && dup2(fd, stream) == stream && close(fd) == 0;
 }
 
+// A case run in a child on a terminal of its own, its standard output and
+// standard error into files, read once it has ended.
+template <typename Case>
+class ChildWithItsOutputs : public ::testing::TestWithParam<Case> {
+ protected:
+  ChildEnd Run(const std::function<int(int tty)>& body) const {
+    const std::string out = directory_.PathOf("stdout");
+    const std::string err = directory_.PathOf("stderr");
+    return RunOnOwnTerminal([&](int tty) {
+      if (!RedirectTo(STDOUT_FILENO, out) || !RedirectTo(STDERR_FILENO, err)) {
+        return kNoFiles;
+      }
+      return body(tty);
+    });
+  }
+  std::string Output() const { return directory_.Bytes("stdout"); }
+  std::string Errors() const { return directory_.Bytes("stderr"); }
+
+ private:
+  ScratchDirectory directory_;
+};
+
+using ProgramOnTerminal = ChildWithItsOutputs<Ending>;
+
 TEST_P(ProgramOnTerminal, EndsWithItsStatusAndItsWordsAfterTheTerminalIsBack) {
   const Ending& ending = GetParam();
-  const std::string out = directory_.PathOf("stdout");
-  const std::string err = directory_.PathOf("stderr");
-  const ChildEnd end = RunOnOwnTerminal([&](int tty) {
-    if (!RedirectTo(STDOUT_FILENO, out) || !RedirectTo(STDERR_FILENO, err)) {
-      return kNoFiles;
-    }
+  const ChildEnd end = Run([&](int tty) {
     return WithTerminal([&](Terminal& terminal) {
       const int status = RunOnTerminal(terminal, ending.program);
       std::fflush(stdout);
@@ -85,8 +99,8 @@ TEST_P(ProgramOnTerminal, EndsWithItsStatusAndItsWordsAfterTheTerminalIsBack) {
   });
   ASSERT_EQ(end.failure, "");
   EXPECT_EQ(end.status, ending.status);
-  EXPECT_EQ(directory_.Bytes("stdout"), ending.standardOutput);
-  EXPECT_EQ(directory_.Bytes("stderr"), ending.standardError);
+  EXPECT_EQ(Output(), ending.standardOutput);
+  EXPECT_EQ(Errors(), ending.standardError);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -163,19 +177,11 @@ void ThrowThrough(const std::function<void()>& thrower) noexcept {
   thrower();
 }
 
-class FailureNothingCatches : public ::testing::TestWithParam<UncaughtFailure> {
- protected:
-  ScratchDirectory directory_;
-};
+using FailureNothingCatches = ChildWithItsOutputs<UncaughtFailure>;
 
 TEST_P(FailureNothingCatches, EndsWithOneLineAndStatusOneAfterTheTerminalIsBack) {
   const UncaughtFailure& failure = GetParam();
-  const std::string out = directory_.PathOf("stdout");
-  const std::string err = directory_.PathOf("stderr");
-  const ChildEnd end = RunOnOwnTerminal([&](int tty) {
-    if (!RedirectTo(STDOUT_FILENO, out) || !RedirectTo(STDERR_FILENO, err)) {
-      return kNoFiles;
-    }
+  const ChildEnd end = Run([&](int tty) {
     // The program, in a process of its own: this one reads the modes it left.
     const pid_t program = testing::FlushedFork();
     if (program == 0) {
@@ -198,8 +204,8 @@ TEST_P(FailureNothingCatches, EndsWithOneLineAndStatusOneAfterTheTerminalIsBack)
   });
   ASSERT_EQ(end.failure, "");
   EXPECT_EQ(end.status, 1);
-  EXPECT_EQ(directory_.Bytes("stdout"), "");
-  EXPECT_EQ(directory_.Bytes("stderr"), failure.standardError);
+  EXPECT_EQ(Output(), "");
+  EXPECT_EQ(Errors(), failure.standardError);
 }
 
 INSTANTIATE_TEST_SUITE_P(
