@@ -11,6 +11,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -295,7 +296,21 @@ PtySession::~PtySession() {
 }
 
 void PtySession::Type(std::string_view bytes) {
+  // Every byte typed so far is read once the program has read this many.
+  readOnceTyped_ = std::max(readOnceTyped_, BytesRead()) + bytes.size();
   WriteAll(master_.get(), bytes, "cannot type into the terminal");
+}
+
+std::uint64_t PtySession::BytesRead() const {
+  std::ifstream file("/proc/" + std::to_string(pid_) + "/io");
+  std::string field;
+  std::uint64_t count = 0;
+  while (file >> field >> count) {
+    if (field == "rchar:") {
+      return count;
+    }
+  }
+  return 0;
 }
 
 void PtySession::TypeInParts(const std::vector<std::string>& parts, Milliseconds gap) {
@@ -556,8 +571,13 @@ bool PtySession::WaitForKeyWait(Milliseconds timeout) {
   // a time, as the C library or an emulator makes poll of it. The short wait
   // for the rest of a sequence has an end.
   const auto waits_for_keys = [&] {
+    // The terminal's own count of what waits misses what it has not yet
+    // taken in: the program's count of what it has read tells.
+    if (BytesRead() < readOnceTyped_ || InputQueued() != 0) {
+      return false;
+    }
     const std::vector<long long> call = SystemCallWaitedIn();
-    if (call.size() < 4 || InputQueued() != 0) {
+    if (call.size() < 4) {
       return false;
     }
 #ifdef SYS_poll
