@@ -20,7 +20,6 @@
 namespace kocka {
 namespace {
 
-
 // 1 January 2040, 00:00 UTC.
 constexpr std::int64_t kAfter2038 = 2'208'988'800;
 
