@@ -60,6 +60,7 @@ inline int WaitFor(pid_t game) {
 // is none.
 template <typename Prepare>
 pid_t StartTraced(char** argv, Prepare prepare) {
+  std::fflush(nullptr);  // the child never writes out again what the streams held
   const pid_t game = fork();
   if (game == 0) {
     prepare();

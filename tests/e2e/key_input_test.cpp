@@ -14,8 +14,6 @@
 namespace kocka::e2e {
 namespace {
 
-// Longer than the program waits for the rest of an escape sequence.
-constexpr Milliseconds kSettle{100};
 // A redraw of an unchanged screen may move the cursor; anything near a
 // repaint (some hundreds of bytes) means the renderer lost track.
 constexpr std::size_t kUnchangedRedrawLimit = 16;
@@ -29,12 +27,16 @@ struct IgnoredKey {
 
 class KeyThatChangesNothing : public GameAtMainMenuWith<IgnoredKey> {};
 
+// The screen is read once the game waits for a key: before the key, so that
+// no rest of the menu's frame counts as the key's, and after it, so that
+// all the game did with the key is there.
 TEST_P(KeyThatChangesNothing, LeavesTheMenuAsItIsAndTheNextKeyWorks) {
+  ASSERT_TRUE(session().WaitForKeyWait());
   const std::vector<CellView> before = screen().Cells();
   const std::size_t bytes_before = session().output().size();
 
   session().TypeInParts(GetParam().parts, Milliseconds(5));
-  ASSERT_TRUE(session().WaitQuiet(kSettle));
+  ASSERT_TRUE(session().WaitForKeyWait());
   ASSERT_TRUE(session().Running()) << "the key ended the program";
   EXPECT_TRUE(screen().Cells() == before) << screen().Text();
   const std::string redraw = session().output().substr(bytes_before);

@@ -421,25 +421,49 @@ bool WaitsForALock(PtySession& session, Milliseconds timeout) {
   return false;
 }
 
-using LockedDirectory = GameAtMainMenu;
+// The 3x3 set in the game's directory, which another process holds locked.
+class LockedDirectory : public GameAtMainMenu {
+ protected:
+  void SetUp() override {
+    GameAtMainMenu::SetUp();
+    if (HasFatalFailure()) {
+      return;
+    }
+    directory().Put(SolvedSet(3, 17));
+    before_ = directory().Contents();
+    other_.emplace(directory().path());
+  }
+
+  // The save of the 3x3 cube asked for, its question answered.
+  ::testing::AssertionResult Save() {
+    if (::testing::AssertionResult menu = Press("s", kSaveMenuScreen); !menu) {
+      return menu;
+    }
+    if (::testing::AssertionResult question = Press("t", kSaveQuestionScreen); !question) {
+      return question;
+    }
+    session().Type("a");
+    return ::testing::AssertionSuccess();
+  }
+
+  // What the directory held before.
+  const FileContents& before() const { return before_; }
+
+ private:
+  FileContents before_;
+  std::optional<testing::LockHolder> other_;
+};
 
 TEST_F(LockedDirectory, SaveWhileAnotherProcessHoldsTheLockEndsWithTheOldSetAfterAWhile) {
-  directory().Put(SolvedSet(3, 17));
-  const FileContents before = directory().Contents();
-  const testing::LockHolder other(directory().path());
-  ASSERT_TRUE(Press("s", kSaveMenuScreen));
-  ASSERT_TRUE(Press("t", kSaveQuestionScreen));
-  session().Type("a");
+  ASSERT_TRUE(Save());
   ASSERT_TRUE(session().WaitForExit(kLockEnd)) << "still waiting for the lock";
   EXPECT_EQ(EndAndCheckRestored(), ExitStatus::Exited(100));
   EXPECT_TRUE(ShowsReportUnder(screen(), kSaveQuestionScreen, kSaveReportRow, 100));
   EXPECT_EQ(screen().Row(kSaveReportRow).substr(0, 32), "Runtime error 100 at 2008:00E0! ");
-  EXPECT_EQ(directory().Contents(), before);
+  EXPECT_EQ(directory().Contents(), before());
 }
 
 TEST_F(LockedDirectory, LoadWhileAnotherProcessSavesEndsAfterAWhile) {
-  directory().Put(SolvedSet(3, 17));
-  const testing::LockHolder other(directory().path());
   ASSERT_TRUE(Press("l", kLoadMenuScreen));
   session().Type("t");
   ASSERT_TRUE(session().WaitForExit(kLockEnd)) << "still waiting for the lock";
@@ -449,18 +473,13 @@ TEST_F(LockedDirectory, LoadWhileAnotherProcessSavesEndsAfterAWhile) {
 }
 
 TEST_F(LockedDirectory, BreakWhileTheLockIsWaitedForEndsTheGameAtOnceWithTheOldSet) {
-  directory().Put(SolvedSet(3, 17));
-  const FileContents before = directory().Contents();
-  const testing::LockHolder other(directory().path());
-  ASSERT_TRUE(Press("s", kSaveMenuScreen));
-  ASSERT_TRUE(Press("t", kSaveQuestionScreen));
-  session().Type("a");
+  ASSERT_TRUE(Save());
   ASSERT_TRUE(WaitsForALock(session(), pty::kPatience));
   session().Type("\x1c");  // Ctrl-\: SIGQUIT, the break
   // Long before the lock would have been given up.
   EXPECT_EQ(EndAndCheckRestored(), ExitStatus::Exited(255));
   EXPECT_NE(screen().Text().find("^C"), std::string::npos) << screen().Text();
-  EXPECT_EQ(directory().Contents(), before);
+  EXPECT_EQ(directory().Contents(), before());
 }
 
 // What stands at a name of the set or the marker's: never read, never waited for.

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <csignal>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -16,84 +17,49 @@
 namespace kocka::e2e {
 namespace {
 
-// The modes the game plays in, each stated on its own: a key at a time
-// without echo; Ctrl-C and Ctrl-Z come as characters while Ctrl-\ still
-// raises SIGQUIT; all eight bits of a byte, no parity, nothing translated
-// on the way in or out, no flow control.
-struct ModeFlag {
-  const char* name;
-  tcflag_t termios::*field;
-  tcflag_t mask;
-  tcflag_t value;  // what the bits of mask hold in play
-};
+// The modes the game plays in, made from the modes it found: the C
+// library's raw mode (a key at a time without echo; all eight bits of a
+// byte, no parity; nothing translated on the way in or out; no flow
+// control), but Ctrl-C and Ctrl-Z come as characters while Ctrl-\ still
+// raises SIGQUIT. The line settings, the speeds and the other control
+// characters stay as they were.
+termios PlayModes(const termios& found) {
+  termios play = found;
+  cfmakeraw(&play);
+  play.c_lflag |= ISIG;
+  play.c_cc[VINTR] = _POSIX_VDISABLE;
+  play.c_cc[VSUSP] = _POSIX_VDISABLE;
+  return play;
+}
 
-constexpr std::array kPlayFlags{
-    ModeFlag{"IGNBRK", &termios::c_iflag, IGNBRK, 0},
-    ModeFlag{"BRKINT", &termios::c_iflag, BRKINT, 0},
-    ModeFlag{"PARMRK", &termios::c_iflag, PARMRK, 0},
-    ModeFlag{"ISTRIP", &termios::c_iflag, ISTRIP, 0},
-    ModeFlag{"INLCR", &termios::c_iflag, INLCR, 0},
-    ModeFlag{"IGNCR", &termios::c_iflag, IGNCR, 0},
-    ModeFlag{"ICRNL", &termios::c_iflag, ICRNL, 0},
-    ModeFlag{"IXON", &termios::c_iflag, IXON, 0},
-    ModeFlag{"OPOST", &termios::c_oflag, OPOST, 0},
-    ModeFlag{"ECHO", &termios::c_lflag, ECHO, 0},
-    ModeFlag{"ECHONL", &termios::c_lflag, ECHONL, 0},
-    ModeFlag{"ICANON", &termios::c_lflag, ICANON, 0},
-    ModeFlag{"IEXTEN", &termios::c_lflag, IEXTEN, 0},
-    ModeFlag{"ISIG", &termios::c_lflag, ISIG, ISIG},
-    ModeFlag{"CSIZE", &termios::c_cflag, CSIZE, CS8},
-    ModeFlag{"PARENB", &termios::c_cflag, PARENB, 0},
-};
-
-struct ControlCharacter {
-  const char* name;
-  int index;
-  cc_t value;  // in play
-};
-
-constexpr std::array kPlayCharacters{
-    ControlCharacter{"VINTR", VINTR, _POSIX_VDISABLE},
-    ControlCharacter{"VSUSP", VSUSP, _POSIX_VDISABLE},
-    ControlCharacter{"VQUIT", VQUIT, '\x1c'},
-    ControlCharacter{"VMIN", VMIN, 1},
-    ControlCharacter{"VTIME", VTIME, 0},
-};
-
-// Modes that differ from the play modes in every flag and character that
-// play sets, so that a mode the game leaves as it found it shows.
+// Modes that differ from the play modes in every flag bit and character
+// that play sets, so that a mode the game leaves as it found it shows: the
+// bits the other way, the characters as a shell's line mode has them.
 void UnlikePlay(termios& modes) {
-  for (const ModeFlag& flag : kPlayFlags) {
-    modes.*flag.field = (modes.*flag.field & ~flag.mask) | (flag.mask & ~flag.value);
+  termios none{};
+  termios all{};
+  std::memset(&all, 0xFF, sizeof all);
+  const termios from_none = PlayModes(none);
+  const termios from_all = PlayModes(all);
+  for (tcflag_t termios::*field :
+       {&termios::c_iflag, &termios::c_oflag, &termios::c_cflag, &termios::c_lflag}) {
+    const tcflag_t set_by_play = ~(from_none.*field ^ from_all.*field);
+    modes.*field = (modes.*field & ~set_by_play) | (~(from_none.*field) & set_by_play);
   }
-  modes.c_cflag = (modes.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS7;
   modes.c_cc[VINTR] = '\x03';
   modes.c_cc[VSUSP] = '\x1a';
   modes.c_cc[VMIN] = 0;
   modes.c_cc[VTIME] = 5;
 }
 
-// How the modes now differ from play, given the modes the game found; the
-// line settings, the speeds and the other control characters stay as they
-// were. Empty when they are the play modes.
+// How the modes now differ from play, given the modes the game found; empty
+// when they are the play modes, with Ctrl-\ the quit key.
 std::string PlayModeDifferences(const termios& found, const termios& now) {
-  std::string differences;
-  termios others = now;
-  for (const ModeFlag& flag : kPlayFlags) {
-    if ((now.*flag.field & flag.mask) != flag.value) {
-      differences += std::string(flag.name) + " is not as in play\n";
-    }
-    others.*flag.field = (others.*flag.field & ~flag.mask) | (found.*flag.field & flag.mask);
+  std::string differences = ModeDifferences(PlayModes(found), now);
+  if (now.c_cc[VQUIT] != '\x1c') {
+    differences += "VQUIT is " + std::to_string(now.c_cc[VQUIT]) + ", not 28\n";
   }
-  for (const ControlCharacter& character : kPlayCharacters) {
-    const auto index = static_cast<std::size_t>(character.index);
-    if (now.c_cc[index] != character.value) {
-      differences += std::string(character.name) + " is " + std::to_string(now.c_cc[index]) +
-                     ", not " + std::to_string(character.value) + "\n";
-    }
-    others.c_cc[index] = found.c_cc[index];
-  }
-  return differences + ModeDifferences(found, others);
+  return differences;
 }
 
 // The game on a terminal whose modes are unlike play in every way that play sets.

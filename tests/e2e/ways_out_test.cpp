@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -14,10 +16,12 @@
 #include <ostream>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "e2e/game_build.hpp"
 #include "e2e/game_fixture.hpp"
+#include "support/signal_cases.hpp"
 
 namespace kocka::e2e {
 namespace {
@@ -126,14 +130,14 @@ enum class Stall {
   StoppedFlow,   // the flow stopped, as by XOFF
 };
 
-struct EndWithoutReading {
+// A signal that ends the game, and the status it ends with.
+struct EndingSignal {
   std::string name;
-  Stall stall;
   int signal;
   ExitStatus status;
-
-  friend void PrintTo(const EndWithoutReading& end, std::ostream* out) { *out << end.name; }
 };
+
+using EndWithoutReading = std::tuple<Stall, EndingSignal>;
 
 class TerminalThatStoppedReading : public GameAtMainMenuWith<EndWithoutReading> {};
 
@@ -151,12 +155,12 @@ class TerminalThatStoppedReading : public GameAtMainMenuWith<EndWithoutReading> 
 }
 
 TEST_P(TerminalThatStoppedReading, EndsAtOnceWithTheModesPutBack) {
-  const EndWithoutReading& end = GetParam();
+  const auto& [stall, end] = GetParam();
   if (kEmulatedGame && end.status.signal != 0) {
     GTEST_SKIP() << "the emulator's own line about the signal waits for the terminal";
   }
   ASSERT_TRUE(session().WaitQuiet(Milliseconds(50)));
-  ASSERT_TRUE(WriteWaits(session(), end.stall));
+  ASSERT_TRUE(WriteWaits(session(), stall));
   session().Signal(end.signal);
   const std::optional<ExitStatus> status = session().WaitForExitUnread();
   EXPECT_EQ(status, end.status);
@@ -164,24 +168,24 @@ TEST_P(TerminalThatStoppedReading, EndsAtOnceWithTheModesPutBack) {
       << "the terminal's modes were not restored";
 }
 
-// The crash here, SIGABRT, is one the sanitizers leave to the game's action.
+// "SighupUnread", "SighupFlowStopped".
+std::string StallCaseName(const ::testing::TestParamInfo<EndWithoutReading>& info) {
+  const Stall stall = std::get<Stall>(info.param);
+  return std::get<EndingSignal>(info.param).name +
+         (stall == Stall::UnreadOutput ? "Unread" : "FlowStopped");
+}
+
+// Each signal in each stall. The crash here, SIGABRT, is one the sanitizers
+// leave to the game's action.
 INSTANTIATE_TEST_SUITE_P(
     Signals, TerminalThatStoppedReading,
-    ::testing::Values(
-        EndWithoutReading{"SighupUnread", Stall::UnreadOutput, SIGHUP, ExitStatus::Exited(129)},
-        EndWithoutReading{"SigtermUnread", Stall::UnreadOutput, SIGTERM, ExitStatus::Exited(143)},
-        EndWithoutReading{"SigabrtUnread", Stall::UnreadOutput, SIGABRT,
-                          ExitStatus::Killed(SIGABRT)},
-        EndWithoutReading{"Sigusr1Unread", Stall::UnreadOutput, SIGUSR1,
-                          ExitStatus::Killed(SIGUSR1)},
-        EndWithoutReading{"SighupFlowStopped", Stall::StoppedFlow, SIGHUP, ExitStatus::Exited(129)},
-        EndWithoutReading{"SigtermFlowStopped", Stall::StoppedFlow, SIGTERM,
-                          ExitStatus::Exited(143)},
-        EndWithoutReading{"SigabrtFlowStopped", Stall::StoppedFlow, SIGABRT,
-                          ExitStatus::Killed(SIGABRT)},
-        EndWithoutReading{"Sigusr1FlowStopped", Stall::StoppedFlow, SIGUSR1,
-                          ExitStatus::Killed(SIGUSR1)}),
-    CaseName{});
+    ::testing::Combine(
+        ::testing::Values(Stall::UnreadOutput, Stall::StoppedFlow),
+        ::testing::Values(EndingSignal{"Sighup", SIGHUP, ExitStatus::Exited(129)},
+                          EndingSignal{"Sigterm", SIGTERM, ExitStatus::Exited(143)},
+                          EndingSignal{"Sigabrt", SIGABRT, ExitStatus::Killed(SIGABRT)},
+                          EndingSignal{"Sigusr1", SIGUSR1, ExitStatus::Killed(SIGUSR1)})),
+    StallCaseName);
 
 // A second signal that comes while the handler of the first one runs, sent
 // at the first system call of that handler by a tracer the game runs under:
@@ -298,22 +302,21 @@ TEST_P(OtherSignalSent, EndsByItAfterTheTerminalIsBackOrIsIgnored) {
   EXPECT_EQ(EndAndCheckRestored(), ExitStatus::Exited(0));
 }
 
+// Every row of the table that ends the game by its signal or is ignored; of
+// the real-time signals the first and the last.
 std::vector<OtherSignal> OtherSignals() {
-  std::vector<OtherSignal> signals{
-      {"Sigusr1", SIGUSR1, true},     {"Sigusr2", SIGUSR2, true},  {"Sigalrm", SIGALRM, true},
-      {"Sigvtalrm", SIGVTALRM, true}, {"Sigprof", SIGPROF, true},  {"Sigxcpu", SIGXCPU, true},
-      {"Sigsys", SIGSYS, true},       {"Sigtrap", SIGTRAP, true},  {"Sigrtmin", SIGRTMIN, true},
-      {"Sigrtmax", SIGRTMAX, true},   {"Sigpipe", SIGPIPE, false}, {"Sigxfsz", SIGXFSZ, false},
-  };
-#ifdef SIGIO
-  signals.push_back({"Sigio", SIGIO, true});
-#endif
-#ifdef SIGPWR
-  signals.push_back({"Sigpwr", SIGPWR, true});
-#endif
-#ifdef SIGSTKFLT
-  signals.push_back({"Sigstkflt", SIGSTKFLT, true});
-#endif
+  std::vector<OtherSignal> signals;
+  for (const testing::SignalCase& other :
+       testing::SignalCases({SignalAction::End, SignalAction::Ignore})) {
+    if (other.signal > SIGRTMIN && other.signal < SIGRTMAX) {
+      continue;
+    }
+    std::string name = other.name;
+    std::ranges::transform(name, name.begin(), [](unsigned char letter) {
+      return static_cast<char>(std::tolower(letter));
+    });
+    signals.push_back({"Sig" + name, other.signal, other.action != SignalAction::Ignore});
+  }
   return signals;
 }
 

@@ -20,6 +20,7 @@
 #include "save/file_system.hpp"
 #include "support/as_bytes.hpp"
 #include "support/child_process.hpp"
+#include "support/on_disk_fixture.hpp"
 #include "support/open_descriptors.hpp"
 #include "support/scratch_directory.hpp"
 
@@ -77,19 +78,12 @@ namespace kocka {
 namespace {
 
 using testing::AsBytes;
-using testing::CurrentDirectoryScope;
 using testing::GivesInTime;
+using testing::kChildTimeLimit;
 using testing::OpenDescriptors;
-using testing::ScratchDirectory;
 
-// Far more than any of these calls takes, however busy the machine.
-constexpr unsigned kTimeLimit = 20;
-
-class RefusedCalls : public ::testing::Test {
+class RefusedCalls : public testing::OnDiskTest {
  protected:
-  ScratchDirectory directory_;
-  CurrentDirectoryScope inDirectory_{directory_.path()};
-  PosixFileSystem files_;
 };
 
 // Each call that a signal cut short is made again, and then goes through.
@@ -104,18 +98,18 @@ TEST_F(RefusedCalls, CallCutShortBySignalsIsMadeAgain) {
     refusals.fsync = {3, EINTR};
     return files_.Sync(handle);
   };
-  EXPECT_TRUE(GivesInTime(0, kTimeLimit, sync)) << "Sync";
-  EXPECT_TRUE(GivesInTime(0, kTimeLimit, [this] {
+  EXPECT_TRUE(GivesInTime(0, kChildTimeLimit, sync)) << "Sync";
+  EXPECT_TRUE(GivesInTime(0, kChildTimeLimit, [this] {
     refusals.fsync = {3, EINTR};
     return files_.SyncDirectory();
   })) << "SyncDirectory";
-  EXPECT_TRUE(GivesInTime(0, kTimeLimit, [this] {
+  EXPECT_TRUE(GivesInTime(0, kChildTimeLimit, [this] {
     FileSystem::Handle handle = -1;
     refusals.ftruncate = {3, EINTR};
     const int error = files_.OpenForRewriting("old", handle);
     return error != 0 ? error : (handle >= 0 && lseek(handle, 0, SEEK_END) == 0 ? 0 : -1);
   })) << "OpenForRewriting";
-  EXPECT_TRUE(GivesInTime(0, kTimeLimit, [this] {
+  EXPECT_TRUE(GivesInTime(0, kChildTimeLimit, [this] {
     FileSystem::Handle handle = -1;
     refusals.flock = {3, EINTR};
     return files_.LockDirectory(FileSystem::LockKind::Exclusive, handle);
@@ -126,8 +120,8 @@ TEST_F(RefusedCalls, CallCutShortBySignalsIsMadeAgain) {
 // directory closed again, however long the patience.
 TEST_F(RefusedCalls, LockThatCannotBeHadAtAllFailsAtOnceWithTheDirectoryClosed) {
   for (const int error : {ENOLCK, EOPNOTSUPP, EINVAL}) {
-    EXPECT_TRUE(GivesInTime(error, kTimeLimit, [error] {
-      PosixFileSystem files({}, std::chrono::seconds(2 * kTimeLimit));
+    EXPECT_TRUE(GivesInTime(error, kChildTimeLimit, [error] {
+      PosixFileSystem files({}, std::chrono::seconds(2 * kChildTimeLimit));
       const std::size_t before = OpenDescriptors();
       FileSystem::Handle handle = -1;
       refusals.flock = {1000000, error};

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "pty/unique_fd.hpp"
+#include "support/flushed_fork.hpp"
 
 namespace kocka::pty {
 
@@ -48,7 +49,7 @@ Pipe MakePipe() {
 DetachedResult RunDetached(const std::string& program, Milliseconds timeout) {
   Pipe output = MakePipe();
   Pipe error = MakePipe();
-  const pid_t pid = fork();
+  const pid_t pid = testing::FlushedFork();
   if (pid < 0) {
     throw std::runtime_error(std::string("cannot fork: ") + std::strerror(errno));
   }

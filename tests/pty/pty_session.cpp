@@ -11,6 +11,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +19,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include "support/flushed_fork.hpp"
 
 namespace kocka::pty {
 
@@ -122,7 +125,7 @@ void SetAction(int signal, void (*handler)(int)) {
 // terminal back nor touches its modes, so that they stay the program's own
 // to read while it is stopped.
 [[noreturn]] void RunShell(const ChildPlan& plan, int tty) {
-  const pid_t program = fork();
+  const pid_t program = testing::FlushedFork();
   if (program < 0) {
     ChildFails(plan.errorPipe);
   }
@@ -256,7 +259,7 @@ void PtySession::Start(const SessionOptions& options) {
       error_write.get(),
       shell_write ? shell_write.get() : -1};
 
-  child_ = fork();
+  child_ = testing::FlushedFork();
   if (child_ < 0) {
     Fail("cannot fork");
   }
@@ -293,7 +296,21 @@ PtySession::~PtySession() {
 }
 
 void PtySession::Type(std::string_view bytes) {
+  // Every byte typed so far is read once the program has read this many.
+  readOnceTyped_ = std::max(readOnceTyped_, BytesRead()) + bytes.size();
   WriteAll(master_.get(), bytes, "cannot type into the terminal");
+}
+
+std::uint64_t PtySession::BytesRead() const {
+  std::ifstream file("/proc/" + std::to_string(pid_) + "/io");
+  std::string field;
+  std::uint64_t count = 0;
+  while (file >> field >> count) {
+    if (field == "rchar:") {
+      return count;
+    }
+  }
+  return 0;
 }
 
 void PtySession::TypeInParts(const std::vector<std::string>& parts, Milliseconds gap) {
@@ -519,15 +536,26 @@ void PtySession::StartOutputFlow() const {
   }
 }
 
+std::vector<long long> PtySession::SystemCallWaitedIn() const {
+  // /proc/<pid>/syscall holds the number of the system call the process
+  // waits in, then its arguments in hexadecimal ("running" while it runs).
+  std::ifstream file("/proc/" + std::to_string(pid_) + "/syscall");
+  std::vector<long long> call(1);
+  if (!(file >> call[0])) {
+    return {};
+  }
+  std::string argument;
+  while (file >> argument) {
+    call.push_back(static_cast<long long>(std::stoull(argument, nullptr, 16)));
+  }
+  return call;
+}
+
 bool PtySession::WaitBlockedInWrite(Milliseconds timeout) const {
-  // The first field of /proc/<pid>/syscall is the number of the system call
-  // the process waits in.
-  const std::string path = "/proc/" + std::to_string(pid_) + "/syscall";
   const Clock::time_point deadline = Clock::now() + timeout;
   while (!status_) {
-    std::ifstream file(path);
-    long call = -1;
-    if (file >> call && call == SYS_write) {
+    const std::vector<long long> call = SystemCallWaitedIn();
+    if (!call.empty() && call[0] == SYS_write) {
       return true;
     }
     if (Clock::now() >= deadline) {
@@ -536,6 +564,35 @@ bool PtySession::WaitBlockedInWrite(Milliseconds timeout) const {
     std::this_thread::sleep_for(kReapTick);
   }
   return false;
+}
+
+bool PtySession::WaitForKeyWait(Milliseconds timeout) {
+  // A wait for keys without end: poll with the timeout -1, or ppoll without
+  // a time, as the C library or an emulator makes poll of it. The short wait
+  // for the rest of a sequence has an end.
+  const auto waits_for_keys = [&] {
+    // The terminal's own count of what waits misses what it has not yet
+    // taken in: the program's count of what it has read tells.
+    if (BytesRead() < readOnceTyped_ || InputQueued() != 0) {
+      return false;
+    }
+    const std::vector<long long> call = SystemCallWaitedIn();
+    if (call.size() < 4) {
+      return false;
+    }
+#ifdef SYS_poll
+    if (call[0] == SYS_poll) {
+      return static_cast<int>(call[3]) == -1;
+    }
+#endif
+    return call[0] == SYS_ppoll && call[3] == 0;
+  };
+  const bool waiting = WaitUntil(waits_for_keys, timeout);
+  // Whatever it wrote before the wait began is on the screen.
+  pollfd wait{master_.get(), POLLIN, 0};
+  while (!status_ && poll(&wait, 1, 0) > 0 && ReadOutput()) {
+  }
+  return waiting;
 }
 
 Milliseconds PtySession::CpuTime() const {

@@ -10,6 +10,7 @@
 #include <termios.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -128,6 +129,11 @@ class PtySession {
   // Until the program waits in a write, without reading; false when timeout
   // passes first.
   bool WaitBlockedInWrite(Milliseconds timeout = kPatience) const;
+  // Until the program has read every byte typed and waits for the next key
+  // without end (no rest of a sequence waited for), all it wrote before then
+  // read; false when timeout passes first. What it has read is counted over
+  // every file: a read of another file while the keys wait counts too.
+  bool WaitForKeyWait(Milliseconds timeout = kPatience);
   // The processor time the program has used so far, its own and the kernel's for it.
   Milliseconds CpuTime() const;
   // The most memory the program has held so far (its peak resident set), in KiB.
@@ -145,6 +151,11 @@ class PtySession {
 
  private:
   void Start(const SessionOptions& options);
+  // The number of the system call the program waits in, then its arguments;
+  // nothing while it runs.
+  std::vector<long long> SystemCallWaitedIn() const;
+  // How many bytes the program has read so far, from any file.
+  std::uint64_t BytesRead() const;
   // Waits up to timeout for output or the program's end, and takes what came.
   void Pump(Clock::duration timeout);
   void PumpUntil(Clock::time_point deadline);
@@ -164,6 +175,7 @@ class PtySession {
   pid_t pid_ = -1;
   pid_t child_ = -1;  // the process this one waits for: the program, or the shell it runs under
   std::optional<ExitStatus> status_;
+  std::uint64_t readOnceTyped_ = 0;
   Clock::time_point lastOutputAt_;
   Clock::time_point endSeenAt_;
 };

@@ -4,11 +4,13 @@
 
 #include <array>
 #include <deque>
+#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "support/case_name.hpp"
 #include "support/expected_screens.hpp"
 #include "support/net_faces.hpp"
 #include "support/screen_text.hpp"
@@ -36,18 +38,21 @@ constexpr std::array<Anchor, expected::kNetFaceCount> kAnchors = [] {
   return anchors;
 }();
 
-class CubeScreenTest : public ::testing::TestWithParam<int> {
+// The cube screen drawn on a scripted console.
+class CubeDrawing {
  protected:
-  testing::ScriptedDevice device_;
-  Console console_{80, 50, device_};
-
   const Screen& Draw(const CubeState& cube) {
     UseStartColours(console_);
     console_.ClearScreen();
     CubeScreen(console_, cube);
     return console_.screen();
   }
+
+  testing::ScriptedDevice device_;
+  Console console_{80, 50, device_};
 };
+
+class CubeScreenTest : public ::testing::TestWithParam<int>, protected CubeDrawing {};
 
 // The net's texts with the cube's cells at their places: each value right
 // aligned in three characters, the face's rows one under another.
@@ -123,54 +128,84 @@ TEST_P(CubeScreenTest, CodesDrawOnTheBackgroundOfTheirLowThreeBits) {
 
 INSTANTIATE_TEST_SUITE_P(BothSizes, CubeScreenTest, ::testing::Values(2, 3));
 
-class WideNumberTest : public CubeScreenTest {};
+// A value wider than three characters runs into what stands beside it,
+// and what is drawn later covers it: the faces in the order of the files,
+// then the key hints.
+struct WideCell {
+  FaceId face;
+  int row;
+  int column;
+  ColourCode value;
+};
+struct ShownText {
+  int column;
+  int row;
+  std::string_view text;
+};
+struct ShownBackground {
+  int column;
+  int row;
+  int colour;
+};
+struct WideNumber {
+  std::string name;
+  int size;
+  std::vector<WideCell> cells;
+  std::vector<ShownText> texts;
+  std::vector<ShownBackground> backgrounds;
 
-TEST_F(WideNumberTest, LeftRowRunsIntoFrontAndCoversIt) {
-  CubeState cube(3);
-  FillHomeColours(cube);
-  cube.face(FaceId::Left).at(1, 1) = 1000;
-  cube.face(FaceId::Left).at(1, 2) = -100;
-  const Screen& screen = Draw(cube);
-  // The Left row, drawn after Front, now reaches column 30.
-  EXPECT_EQ(TextAt(screen, 18, 29, 16), "w 1000-100  5 1 ");
-  EXPECT_EQ(screen.at(30, 29).bg, 5);
-  EXPECT_EQ(screen.at(31, 29).bg, 1);
-  EXPECT_EQ(screen.at(20, 29).bg, 0);  // 1000 on black
-  EXPECT_EQ(screen.at(24, 29).bg, 4);  // -100: low bits 100 are red
-}
+  friend void PrintTo(const WideNumber& wide, std::ostream* out) { *out << wide.name; }
+};
 
-TEST_F(WideNumberTest, RightRowIsCoveredByItsKeyHint) {
-  CubeState cube(3);
+class WideNumberTest : public ::testing::TestWithParam<WideNumber>, protected CubeDrawing {};
+
+TEST_P(WideNumberTest, IsCoveredByWhatIsDrawnLater) {
+  const WideNumber& wide = GetParam();
+  CubeState cube(wide.size);
   FillHomeColours(cube);
-  for (int column = 1; column <= 3; ++column) {
-    cube.face(FaceId::Right).at(2, column) = -100;
+  for (const WideCell& cell : wide.cells) {
+    cube.face(cell.face).at(cell.row, cell.column) = cell.value;
   }
   const Screen& screen = Draw(cube);
-  EXPECT_EQ(TextAt(screen, 40, 30, 14), "-100-100-10h 6");
-  EXPECT_EQ(screen.at(51, 30).bg, 0);
-  EXPECT_EQ(screen.at(50, 30).bg, 4);
+  for (const ShownText& shown : wide.texts) {
+    EXPECT_EQ(TextAt(screen, shown.column, shown.row, static_cast<int>(shown.text.size())),
+              shown.text);
+  }
+  for (const ShownBackground& shown : wide.backgrounds) {
+    EXPECT_EQ(screen.at(shown.column, shown.row).bg, shown.colour)
+        << "at " << shown.column << ", " << shown.row;
+  }
 }
 
-TEST_F(WideNumberTest, FrontRowIsCoveredByRightAndWideningShiftsTheRest) {
-  CubeState cube(3);
-  FillHomeColours(cube);
-  cube.face(FaceId::Front).at(1, 1) = 1000;
-  cube.face(FaceId::Front).at(1, 3) = -1000;
-  const Screen& screen = Draw(cube);
-  // "1000  1-1000" from column 30 would reach 41; Right, drawn later, starts at 40.
-  EXPECT_EQ(TextAt(screen, 30, 29, 13), "1000  1-10  6");
-  EXPECT_EQ(screen.at(40, 29).bg, 6);
-  EXPECT_EQ(screen.at(39, 29).bg, 0);  // -1000's low bits: 0
-}
-
-TEST_F(WideNumberTest, BackRowIsShownWhole) {
-  CubeState cube(2);
-  FillHomeColours(cube);
-  cube.face(FaceId::Back).at(2, 2) = -32768;
-  const Screen& screen = Draw(cube);
-  EXPECT_EQ(TextAt(screen, 30, 20, 10), "  3-32768 ");
-  EXPECT_EQ(TextAt(screen, 30, 21, 10), "zadnastena");
-}
+INSTANTIATE_TEST_SUITE_P(Rows, WideNumberTest,
+                         ::testing::Values(
+                             // The Left row, drawn after Front, now reaches column 30; 1000 on
+                             // black, -100 red (its low bits are 100).
+                             WideNumber{"LeftRowRunsIntoFrontAndCoversIt",
+                                        3,
+                                        {{FaceId::Left, 1, 1, 1000}, {FaceId::Left, 1, 2, -100}},
+                                        {{18, 29, "w 1000-100  5 1 "}},
+                                        {{30, 29, 5}, {31, 29, 1}, {20, 29, 0}, {24, 29, 4}}},
+                             WideNumber{"RightRowIsCoveredByItsKeyHint",
+                                        3,
+                                        {{FaceId::Right, 2, 1, -100},
+                                         {FaceId::Right, 2, 2, -100},
+                                         {FaceId::Right, 2, 3, -100}},
+                                        {{40, 30, "-100-100-10h 6"}},
+                                        {{51, 30, 0}, {50, 30, 4}}},
+                             // "1000  1-1000" from column 30 would reach 41; Right, drawn later,
+                             // starts at 40. -1000's low bits: 0.
+                             WideNumber{"FrontRowIsCoveredByRightAndWideningShiftsTheRest",
+                                        3,
+                                        {{FaceId::Front, 1, 1, 1000}, {FaceId::Front, 1, 3, -1000}},
+                                        {{30, 29, "1000  1-10  6"}},
+                                        {{40, 29, 6}, {39, 29, 0}}},
+                             WideNumber{"BackRowIsShownWhole",
+                                        2,
+                                        {{FaceId::Back, 2, 2, -32768}},
+                                        {{30, 20, "  3-32768 "}, {30, 21, "zadnastena"}},
+                                        {}}),
+                         testing::CaseName{});
 
 TEST(DrawFaceRow, EndsTheRowAndResetsTheColours) {
   testing::ScriptedDevice device;

@@ -8,8 +8,8 @@
 
 #include "cube/new_game.hpp"
 #include "support/expected_screens.hpp"
-#include "support/game_fixture.hpp"
 #include "support/screen_text.hpp"
+#include "support/scripted_game.hpp"
 #include "ui/play_loop.hpp"
 
 namespace kocka {

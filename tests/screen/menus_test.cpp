@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "support/expected_screens.hpp"
-#include "support/game_fixture.hpp"
 #include "support/screen_text.hpp"
+#include "support/scripted_game.hpp"
 
 namespace kocka {
 namespace {

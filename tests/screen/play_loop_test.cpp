@@ -8,9 +8,9 @@
 
 #include "cube/new_game.hpp"
 #include "support/expected_screens.hpp"
-#include "support/game_fixture.hpp"
 #include "support/home_cube.hpp"
 #include "support/screen_text.hpp"
+#include "support/scripted_game.hpp"
 #include "ui/menus.hpp"
 
 namespace kocka {
@@ -96,24 +96,28 @@ TEST_F(PlayLoopTest, WholeCubeKeyOnTheCongratulationKeepsItSolvedAndCounts) {
   }
 }
 
-TEST_F(PlayLoopTest, RowKeyOnTheCongratulationBringsTheNetBack) {
-  SolvedCube(3, 0);
-  Play(3, "yw\x1b");
-  ASSERT_EQ(device.frames().size(), 4U);
-  EXPECT_TRUE(IsCongratulation(frame(0)));
-  EXPECT_TRUE(IsNet(frame(1)));
-  EXPECT_TRUE(IsCongratulation(frame(2)));
-  EXPECT_EQ(game.cube3.moveCount, 2);
-}
-
-TEST_F(PlayLoopTest, HintFromTheCongratulationAndBack) {
-  SolvedCube(2, 0);
-  Play(2, "-\r\x1b");
-  ASSERT_EQ(device.frames().size(), 4U);
-  EXPECT_TRUE(IsCongratulation(frame(0)));
-  EXPECT_TRUE(IsHint(frame(1)));
-  EXPECT_TRUE(IsCongratulation(frame(2)));
-  EXPECT_EQ(game.cube2.moveCount, 0);
+// From the congratulation of a solved cube to another screen and back to
+// the congratulation, with the moves the keys make counted.
+TEST_F(PlayLoopTest, KeysOnTheCongratulationLeaveItAndComeBack) {
+  struct Case {
+    const char* what;
+    int size;
+    std::string keys;  // then ESC
+    bool (*between)(const Screen&);
+    std::int16_t moveCount;
+  };
+  for (const Case& c : {Case{"a row key brings the net back", 3, "yw", IsNet, 2},
+                        Case{"the hint, left with Enter", 2, "-\r", IsHint, 0}}) {
+    SCOPED_TRACE(c.what);
+    testing::ScriptedGame run(c.keys + "\x1bk");
+    run.game.Cube(c.size) = testing::HomeCube(c.size, 0);
+    PlayLoop(run.game, c.size);
+    ASSERT_EQ(run.device.frames().size(), 4U);
+    EXPECT_TRUE(IsCongratulation(run.frame(0)));
+    EXPECT_TRUE(c.between(run.frame(1)));
+    EXPECT_TRUE(IsCongratulation(run.frame(2)));
+    EXPECT_EQ(run.game.Cube(c.size).moveCount, c.moveCount);
+  }
 }
 
 TEST_F(PlayLoopTest, KeysOutsideTheTableOnlyRedraw) {

@@ -11,10 +11,10 @@
 #include "program_exit.hpp"
 #include "support/expected_files.hpp"
 #include "support/expected_screens.hpp"
-#include "support/game_fixture.hpp"
 #include "support/program_exit_capture.hpp"
 #include "support/saved_position.hpp"
 #include "support/screen_text.hpp"
+#include "support/scripted_game.hpp"
 #include "ui/menus.hpp"
 
 namespace kocka {

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <exception>
 
+#include "support/flushed_fork.hpp"
+
 namespace kocka::testing {
 
 namespace {
@@ -22,7 +24,7 @@ constexpr int kNoUser = 125;
 // gives the child, or -1 with errno.
 pid_t StartChild(const std::function<int()>& body, unsigned seconds,
                  const std::function<bool()>& become) {
-  const pid_t child = fork();
+  const pid_t child = FlushedFork();
   if (child == 0) {
     std::signal(SIGALRM, SIG_DFL);
     sigset_t alarm_only;

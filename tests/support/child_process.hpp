@@ -19,6 +19,10 @@ struct ChildEnd {
   std::string failure;  // "killed by signal 14", "no such user", ...
 };
 
+// Far more than any part of a test run in a child takes, however busy the
+// machine: the time limit that tells a hang.
+inline constexpr unsigned kChildTimeLimit = 20;
+
 // Runs body in a child process and ends it when it takes longer than
 // seconds; body's result is the child's exit status.
 ChildEnd RunInChild(const std::function<int()>& body, unsigned seconds);

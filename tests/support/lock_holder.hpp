@@ -17,6 +17,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "support/flushed_fork.hpp"
+
 namespace kocka::testing {
 
 class LockHolder {
@@ -31,7 +33,7 @@ class LockHolder {
     if (pipe(ready.data()) != 0) {
       throw std::runtime_error("no pipe for the lock holder");
     }
-    child_ = fork();
+    child_ = FlushedFork();
     if (child_ == 0) {
       prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
       close(ready[0]);

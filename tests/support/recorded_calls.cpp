@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
 
 #include "save/hidden_names.hpp"
 #include "save/position_files.hpp"
@@ -79,15 +81,34 @@ Recording RecordCallKinds(FileSystem& files, const FileOperation& operation) {
   return Numbered(failing);
 }
 
-RecordedCall CallOf(const Recording& calls, std::string_view step, int occurrence) {
-  int seen = 0;
-  for (const RecordedCall& call : calls) {
-    if (call.step == step && ++seen == occurrence) {
-      return call;
+RecordedCall CallOf(const Recording& calls, const StepCall& step) {
+  auto from = calls.begin();
+  if (!step.after.empty()) {
+    from = std::ranges::find(calls, step.after, &RecordedCall::step);
+    if (from == calls.end()) {
+      ADD_FAILURE() << "no call of the step \"" << step.after << "\"";
+      return calls.empty() ? RecordedCall{FileCall::Examine, 1, {}} : calls.front();
     }
   }
-  ADD_FAILURE() << "no call " << occurrence << " of the step \"" << step << "\"";
+  std::vector<RecordedCall> found;
+  std::copy_if(from, calls.end(), std::back_inserter(found),
+               [&](const RecordedCall& call) { return call.step == step.line; });
+  if (step.repeat == 0 && step.after.empty() && found.size() > 1) {
+    ADD_FAILURE() << found.size() << " calls of the step \"" << step.line
+                  << "\": name the one by the step it follows or by its repeat";
+  } else if (const auto index = static_cast<std::size_t>(std::max(step.repeat, 1) - 1);
+             index < found.size()) {
+    return found[index];
+  } else {
+    ADD_FAILURE() << "no call " << std::max(step.repeat, 1) << " of the step \"" << step.line
+                  << "\"" << (step.after.empty() ? "" : " after \"") << step.after
+                  << (step.after.empty() ? "" : "\"");
+  }
   return calls.empty() ? RecordedCall{FileCall::Examine, 1, {}} : calls.front();
+}
+
+RecordedCall CallOf(const Recording& calls, std::string_view line) {
+  return CallOf(calls, StepCall{line});
 }
 
 void FailAt(FailingFileSystem& files, const RecordedCall& call, int error) {

@@ -1,8 +1,9 @@
 #pragma once
 // The file system calls of a load or a save, recorded once in a run where
-// nothing fails, so that a test names the call it makes fail by the step it
-// is ("write <new t3.txt>", "sync directory", the second one) and not by a
-// number that every new call before it would change.
+// nothing fails, so that a test names the call it makes fail by the step
+// that makes it ("write <new t3.txt>"; "sync directory" after "rename <new
+// t3.txt> t3.txt") and not by a number that every new call before it would
+// change.
 
 #include <algorithm>
 #include <array>
@@ -50,9 +51,23 @@ Recording RecordCalls(MemoryFileSystem& files, const FileOperation& operation,
 // The same on any file system, without the steps.
 Recording RecordCallKinds(FileSystem& files, const FileOperation& operation);
 
-// The occurrence-th call of the step (1: the first); a test failure and the
-// first call when there is none.
-RecordedCall CallOf(const Recording& calls, std::string_view step, int occurrence = 1);
+// A call named by the step that makes it: the line the memory file system
+// logs for it, hidden names as "<new ps3.txt>". Where a run logs that line
+// in more than one step ("sync directory" at the commit point and again
+// after the moves), `after` names the step it follows: the call is the first
+// of the line after the first call of that step. A step that makes its call
+// again and again (a write for each value, a read for each block) names
+// which of them, from 1, counted after `after` where there is one.
+struct StepCall {
+  std::string_view line;
+  std::string_view after = {};
+  int repeat = 0;  // 0: the one call of the line (after `after`)
+};
+
+// The call so named; a test failure and the first call when there is none,
+// or when the line stands more than once and the name does not say which.
+RecordedCall CallOf(const Recording& calls, const StepCall& step);
+RecordedCall CallOf(const Recording& calls, std::string_view line);
 
 // Plans the call to fail with error; 0: the write takes one byte fewer instead.
 void FailAt(FailingFileSystem& files, const RecordedCall& call, int error);

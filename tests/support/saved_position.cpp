@@ -91,7 +91,7 @@ CubeState PutSaveCutShortAfterTheCommitPoint(MemoryFileSystem& files, int moved)
   const Recording calls = RecordCalls(clean, SaveOf(cut));
   const std::array<std::string, 7> names = expected::PositionFileNames(3);
   const RecordedCall stop =
-      moved > 7 ? CallOf(calls, "sync directory", 2)
+      moved > 7 ? CallOf(calls, {.line = "sync directory", .after = "rename <new t3.txt> t3.txt"})
                 : CallOf(calls, "rename <new " + names[static_cast<std::size_t>(moved - 1)] + "> " +
                                     names[static_cast<std::size_t>(moved - 1)]);
   FailingFileSystem failing(files);

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "program_exit.hpp"
 #include "support/case_name.hpp"
@@ -207,31 +208,65 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"SpacesKept", "a b \r", "a b ", "a b"}),
     testing::CaseName{});
 
-TEST_F(ConsoleTest, ReadLineTakesAtMost126Characters) {
-  device_.AddKeys(std::string(130, 'x') + "\b\r");
-  console_.GoTo(1, 1);
-  const std::string line = console_.ReadLine();
-  EXPECT_EQ(line, std::string(125, 'x'));
-  EXPECT_EQ(TextAt(screen(), 1, 2, 46), std::string(45, 'x') + " ");  // 80 + 45 echoed, one erased
+// A line read where the screen ends: at the most 126 characters, and the
+// echo erased and written again across a wrap and a scroll.
+struct EdgeText {
+  int column;
+  int row;
+  std::string text;
+};
+struct EdgeLineCase {
+  std::string_view name;
+  std::string keys;
+  int column;  // where the line starts
+  int row;
+  std::string returned;
+  std::vector<EdgeText> texts;  // on the screen afterwards
+};
+
+void PrintTo(const EdgeLineCase& c, std::ostream* out) {
+  *out << c.name;
 }
 
-TEST_F(ConsoleTest, ReadLineErasesAcrossAWrapAndAScroll) {
-  device_.AddKeys("abcd\x1b\r");
-  console_.GoTo(79, 50);
-  EXPECT_EQ(console_.ReadLine(), "");
-  // "ab" went to row 50 which then scrolled up to 49; "cd" to the new row 50.
-  EXPECT_EQ(TextAt(screen(), 79, 49, 2), "  ");
-  EXPECT_EQ(TextAt(screen(), 1, 50, 2), "  ");
+class ReadLineAtTheEdgeTest : public ConsoleTest,
+                              public ::testing::WithParamInterface<EdgeLineCase> {};
+
+TEST_P(ReadLineAtTheEdgeTest, EditsAndEchoes) {
+  const EdgeLineCase& c = GetParam();
+  device_.AddKeys(c.keys);
+  console_.GoTo(c.column, c.row);
+  EXPECT_EQ(console_.ReadLine(), c.returned);
+  for (const EdgeText& shown : c.texts) {
+    EXPECT_EQ(TextAt(screen(), shown.column, shown.row, static_cast<int>(shown.text.size())),
+              shown.text);
+  }
 }
 
-// Erased back across the wrap, the next character goes where the erased one was.
-TEST_F(ConsoleTest, ReadLineEchoesAfterAnEraseAcrossAWrapWhereTheErasedOneWas) {
-  device_.AddKeys("abc\b\bx\r");
-  console_.GoTo(79, 10);
-  EXPECT_EQ(console_.ReadLine(), "ax");
-  EXPECT_EQ(TextAt(screen(), 79, 10, 2), "ax");
-  EXPECT_EQ(TextAt(screen(), 1, 11, 1), " ");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Console, ReadLineAtTheEdgeTest,
+    ::testing::Values(
+        // 80 + 45 echoed, one erased.
+        EdgeLineCase{"TakesAtMost126Characters",
+                     std::string(130, 'x') + "\b\r",
+                     1,
+                     1,
+                     std::string(125, 'x'),
+                     {{1, 2, std::string(45, 'x') + " "}}},
+        // "ab" went to row 50 which then scrolled up to 49; "cd" to the new row 50.
+        EdgeLineCase{"ErasesAcrossAWrapAndAScroll",
+                     "abcd\x1b\r",
+                     79,
+                     50,
+                     "",
+                     {{79, 49, "  "}, {1, 50, "  "}}},
+        // Erased back across the wrap, the next character goes where the erased one was.
+        EdgeLineCase{"EchoesAfterAnEraseAcrossAWrapWhereTheErasedOneWas",
+                     "abc\b\bx\r",
+                     79,
+                     10,
+                     "ax",
+                     {{79, 10, "ax"}, {1, 11, " "}}}),
+    testing::CaseName{});
 
 TEST_F(ConsoleTest, BreakShowsCaretCAndEndsWith255) {
   device_.AddKeys("ab");

@@ -99,7 +99,9 @@ void PutSetReadInParts(MemoryFileSystem& files) {
 void PutSetAfterTheCommitPoint(MemoryFileSystem& files) {
   PutSetReadInParts(files);
   MemoryFileSystem clean = files;
-  const RecordedCall sync = CallOf(RecordCalls(clean, SaveOf(CubeState(2))), "sync directory");
+  const RecordedCall sync =
+      CallOf(RecordCalls(clean, SaveOf(CubeState(2))),
+             {.line = "sync directory", .after = "rename <new kocka2.set> .kocka2.set"});
   FailingFileSystem failing(files);
   FailAt(failing, sync, EIO);
   ExitOf([&] { WritePositionFiles(failing, CubeState(2)); });

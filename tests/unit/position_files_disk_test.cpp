@@ -25,6 +25,8 @@
 #include "support/expected_files.hpp"
 #include "support/failing_file_system.hpp"
 #include "support/home_cube.hpp"
+#include "support/memory_file_system.hpp"
+#include "support/on_disk_fixture.hpp"
 #include "support/open_descriptors.hpp"
 #include "support/recorded_calls.hpp"
 #include "support/saved_position.hpp"
@@ -35,27 +37,24 @@ namespace {
 
 using testing::AsBytes;
 using testing::ChildEnd;
-using testing::CurrentDirectoryScope;
 using testing::FailingFileSystem;
 using testing::FileCall;
 using testing::HomeCube;
+using testing::kChildTimeLimit;
 using testing::LoadInto;
 using testing::LoadsAs;
 using testing::OpenDescriptors;
 using testing::RecordCallKinds;
+using testing::RecordCalls;
 using testing::Recording;
 using testing::RefusableUser;
 using testing::RunInChildrenAtOnce;
 using testing::SamePosition;
 using testing::Save;
 using testing::SaveExit;
-using testing::ScratchDirectory;
 using Contents = testing::DirectoryContents;
 
-// Far more than a save takes, however busy the machine.
-constexpr unsigned kTimeLimit = 20;
-
-class PositionFilesOnDisk : public ::testing::Test {
+class PositionFilesOnDisk : public testing::OnDiskTest {
  protected:
   // Saves the old set, with permission bits of its own, and gives what the
   // directory then holds.
@@ -63,10 +62,6 @@ class PositionFilesOnDisk : public ::testing::Test {
     testing::PutOldSet(files_, 2);
     return directory_.Contents();
   }
-
-  ScratchDirectory directory_;
-  CurrentDirectoryScope inDirectory_{directory_.path()};
-  PosixFileSystem files_;
 };
 
 TEST_F(PositionFilesOnDisk, SavedSetLoadsBackAndLeavesNothingElse) {
@@ -137,8 +132,14 @@ TEST_F(PositionFilesOnDisk, FailedStepLeavesTheOldSetByteForByteOrTheNewOne) {
 
 TEST_F(PositionFilesOnDisk, MarkerThatCannotBeRemovedLeavesTheNewSetForTheNextSave) {
   PutOldSet();
+  // The call of a save over the old set on any file system, named by its
+  // step in one in memory.
+  testing::MemoryFileSystem memory;
+  testing::PutOldSet(memory, 2);
+  const testing::RecordedCall removal =
+      testing::CallOf(RecordCalls(memory, testing::SaveOf(HomeCube(2, 9))), "remove .kocka2.set");
   FailingFileSystem failing(files_);
-  failing.Fail(FileCall::Remove, 1, EIO);
+  testing::FailAt(failing, removal, EIO);
   EXPECT_EQ(SaveExit(failing, HomeCube(2, 9))->report, "Runtime error 101 at 4009:0040!\r\n");
   std::set<std::string> names = expected::PositionFileSet(2);
   names.insert(".kocka2.set");
@@ -227,7 +228,7 @@ TEST_F(PositionFilesOnDisk, TwoGamesSavingAtOnceEndWithOneWholeSet) {
     return 0;
   };
   const std::vector<ChildEnd> ends =
-      RunInChildrenAtOnce({saves(kFirstGame), saves(kSecondGame), loads}, kTimeLimit);
+      RunInChildrenAtOnce({saves(kFirstGame), saves(kSecondGame), loads}, kChildTimeLimit);
   for (const ChildEnd& end : ends) {
     ASSERT_TRUE(end.status) << end.failure;
     EXPECT_EQ(*end.status, 0) << "0: no error; 1: a load of a mixed set; else the error number";
@@ -294,7 +295,7 @@ class PositionFilesRefused : public PositionFilesOnDisk {
           PosixFileSystem files;
           return Save(files, HomeCube(2, 9));
         },
-        kTimeLimit);
+        kChildTimeLimit);
     EXPECT_EQ(chmod(".", 0755), 0);
     skipped_ = end.failure;
     return end.status;

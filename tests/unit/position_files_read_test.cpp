@@ -16,6 +16,7 @@
 #include "save/hidden_names.hpp"
 #include "save/position_files.hpp"
 #include "support/expected_files.hpp"
+#include "support/expected_report.hpp"
 #include "support/failing_file_system.hpp"
 #include "support/home_cube.hpp"
 #include "support/memory_file_system.hpp"
@@ -42,6 +43,7 @@ using testing::PutSaveCutShortAfterTheCommitPoint;
 using testing::PutTwoByTwoSet;
 using testing::RecordCalls;
 using testing::RecordedCall;
+using testing::StepCall;
 
 using Cells = std::array<ColourCode, 9>;
 
@@ -244,34 +246,6 @@ TEST(ReadPositionFiles, BadMoveCountStopsWithTheFacesRead) {
   EXPECT_EQ(files.openHandles(), 0u);  // the count file is closed again
 }
 
-TEST(ReadPositionFiles, FailedStepsStopWithTheirErrorNumbers) {
-  struct FailureCase {
-    std::string_view what;
-    FileCall call;
-    int nth;
-    int error;
-    int number;
-  };
-  constexpr std::array kCases{
-      FailureCase{"too many open files", FileCall::OpenForReading, 1, EMFILE, 4},
-      FailureCase{"a path through a file", FileCall::OpenForReading, 4, ENOTDIR, 3},
-      FailureCase{"an open that fails otherwise", FileCall::OpenForReading, 2, EIO, 100},
-      FailureCase{"a read of a directory", FileCall::Read, 1, EISDIR, 5},
-      FailureCase{"a read that fails otherwise", FileCall::Read, 3, EIO, 100},
-      FailureCase{"a close that fails", FileCall::Close, 2, EIO, 101},
-  };
-  for (const FailureCase& test : kCases) {
-    SCOPED_TRACE(test.what);
-    MemoryFileSystem memory;
-    PutTwoByTwoSet(memory);
-    FailingFileSystem files(memory);
-    files.Fail(test.call, test.nth, test.error);
-    CubeState cube(2);
-    EXPECT_EQ(LoadInto(files, cube), test.number);
-    EXPECT_EQ(memory.openHandles(), 0u);
-  }
-}
-
 TEST(ReadPositionFiles, ReportsTheLocationOfEachValue) {
   struct Case {
     std::string_view what;
@@ -300,7 +274,7 @@ TEST(ReadPositionFiles, ReportsTheLocationOfEachValue) {
   }
 }
 
-TEST(ReadPositionFiles, ReportsTheLocationOfEachStep) {
+TEST(ReadPositionFiles, FailedStepsReportTheirNumberAndLocation) {
   // Where the load starts: a plain 2x2 set, the 3x3 set of a save cut short
   // after its commit point, or that with its marker another user's in a
   // directory with the sticky bit.
@@ -308,38 +282,57 @@ TEST(ReadPositionFiles, ReportsTheLocationOfEachStep) {
   struct Case {
     std::string_view what;
     Start start;
-    std::string_view step;  // the call that fails with EIO, named by its step
-    int occurrence;
-    std::string_view report;
+    StepCall call;  // fails, named by its step
+    int error;
+    int number;
+    std::string_view location;
   };
   constexpr std::array kCases{
-      Case{"locking the directory", Start::Set, "lock shared", 1,
-           "Runtime error 100 at 1008:0050!\r\n"},
-      Case{"looking for a marker", Start::Set, "examine .kocka2.set", 1,
-           "Runtime error 100 at 1009:0040!\r\n"},
-      Case{"opening the first file", Start::Set, "open ps2.txt", 1,
-           "Runtime error 100 at 1001:0010!\r\n"},
-      Case{"opening the count file", Start::Set, "open t2.txt", 1,
-           "Runtime error 100 at 1007:0010!\r\n"},
-      Case{"reading the first file", Start::Set, "read ps2.txt", 1,
-           "Runtime error 100 at 1001:0020!\r\n"},
-      Case{"closing the third file", Start::Set, "close z2.txt", 1,
-           "Runtime error 101 at 1003:0030!\r\n"},
+      Case{"locking the directory", Start::Set, {"lock shared"}, EIO, 100, "1008:0050"},
+      Case{"looking for a marker", Start::Set, {"examine .kocka2.set"}, EIO, 100, "1009:0040"},
+      Case{"too many open files", Start::Set, {"open ps2.txt"}, EMFILE, 4, "1001:0010"},
+      Case{"opening the first file", Start::Set, {"open ps2.txt"}, EIO, 100, "1001:0010"},
+      Case{"an open that fails otherwise", Start::Set, {"open p2.txt"}, EIO, 100, "1002:0010"},
+      Case{"a path through a file", Start::Set, {"open l2.txt"}, ENOTDIR, 3, "1004:0010"},
+      Case{"opening the count file", Start::Set, {"open t2.txt"}, EIO, 100, "1007:0010"},
+      Case{"a read of a directory", Start::Set, {"read ps2.txt"}, EISDIR, 5, "1001:0020"},
+      Case{"reading the first file", Start::Set, {"read ps2.txt"}, EIO, 100, "1001:0020"},
+      Case{"a read that fails otherwise", Start::Set, {"read z2.txt"}, EIO, 100, "1003:0020"},
+      Case{"a close that fails", Start::Set, {"close p2.txt"}, EIO, 101, "1002:0030"},
+      Case{"closing the third file", Start::Set, {"close z2.txt"}, EIO, 101, "1003:0030"},
       // Every step of a load through a marker.
-      Case{"looking for the marker", Start::CutShort, "examine .kocka3.set", 1,
-           "Runtime error 100 at 1009:0040!\r\n"},
-      Case{"opening the marker", Start::CutShort, "open .kocka3.set", 1,
-           "Runtime error 100 at 1009:0010!\r\n"},
-      Case{"reading the marker", Start::CutShort, "read .kocka3.set", 1,
-           "Runtime error 100 at 1009:0020!\r\n"},
-      Case{"closing the marker", Start::CutShort, "close .kocka3.set", 1,
-           "Runtime error 101 at 1009:0030!\r\n"},
-      Case{"opening a new file through the marker", Start::CutShort, "open <new p3.txt>", 1,
-           "Runtime error 100 at 1002:0010!\r\n"},
-      Case{"reading a new file through the marker", Start::CutShort, "read <new p3.txt>", 1,
-           "Runtime error 100 at 1002:0020!\r\n"},
-      Case{"looking whose the set is", Start::OthersMarker, "examine ps3.txt", 1,
-           "Runtime error 100 at 1001:0060!\r\n"},
+      Case{"looking for the marker",
+           Start::CutShort,
+           {"examine .kocka3.set"},
+           EIO,
+           100,
+           "1009:0040"},
+      Case{"opening the marker", Start::CutShort, {"open .kocka3.set"}, EIO, 100, "1009:0010"},
+      Case{"reading the marker",
+           Start::CutShort,
+           {.line = "read .kocka3.set", .repeat = 1},
+           EIO,
+           100,
+           "1009:0020"},
+      Case{"closing the marker", Start::CutShort, {"close .kocka3.set"}, EIO, 101, "1009:0030"},
+      Case{"opening a new file through the marker",
+           Start::CutShort,
+           {"open <new p3.txt>"},
+           EIO,
+           100,
+           "1002:0010"},
+      Case{"reading a new file through the marker",
+           Start::CutShort,
+           {"read <new p3.txt>"},
+           EIO,
+           100,
+           "1002:0020"},
+      Case{"looking whose the set is",
+           Start::OthersMarker,
+           {"examine ps3.txt"},
+           EIO,
+           100,
+           "1001:0060"},
   };
   for (const Case& test : kCases) {
     SCOPED_TRACE(test.what);
@@ -356,13 +349,14 @@ TEST(ReadPositionFiles, ReportsTheLocationOfEachStep) {
       memory.GiveTo(".kocka3.set", 2000);
     }
     MemoryFileSystem clean = memory;
-    const RecordedCall call = CallOf(RecordCalls(clean, LoadOf(size)), test.step, test.occurrence);
+    const RecordedCall call = CallOf(RecordCalls(clean, LoadOf(size)), test.call);
     FailingFileSystem files(memory);
-    FailAt(files, call, EIO);
+    FailAt(files, call, test.error);
     CubeState cube(size);
     const std::optional<ProgramExit> exit = ExitOf([&] { ReadPositionFiles(files, cube); });
     ASSERT_TRUE(exit) << "the load went through";
-    EXPECT_EQ(exit->report, test.report);
+    EXPECT_EQ(exit->status, test.number);
+    EXPECT_EQ(exit->report, expected::Report(test.number, test.location));
     EXPECT_EQ(memory.openHandles(), 0u);
   }
 }

@@ -23,6 +23,7 @@
 #include "support/expected_files.hpp"
 #include "support/home_cube.hpp"
 #include "support/memory_file_system.hpp"
+#include "support/on_disk_fixture.hpp"
 #include "support/saved_position.hpp"
 #include "support/scratch_directory.hpp"
 
@@ -30,6 +31,7 @@ namespace kocka {
 namespace {
 
 using testing::HomeCube;
+using testing::kChildTimeLimit;
 using testing::kOldSetCount;
 using testing::LoadsAs;
 using testing::MemoryFileSystem;
@@ -145,7 +147,7 @@ TEST(SharedDirectory, RootMayFinishAnyonesMarker) {
 }
 
 // The same on the real file system, with two real users besides root.
-class SharedDirectoryOnDisk : public ::testing::Test {
+class SharedDirectoryOnDisk : public testing::OnDiskTest {
  protected:
   static constexpr uid_t kFirst = 65534;  // nobody, who owns the set
   static constexpr uid_t kSecond = 65533;
@@ -166,7 +168,7 @@ class SharedDirectoryOnDisk : public ::testing::Test {
           }
           return body();
         },
-        kTimeLimit);
+        kChildTimeLimit);
     EXPECT_TRUE(end.status) << end.failure;
     return end.status.value_or(-1);
   }
@@ -179,10 +181,6 @@ class SharedDirectoryOnDisk : public ::testing::Test {
       return loaded.position ? loaded.position->moveCount : -loaded.exit->status;
     });
   }
-
-  static constexpr unsigned kTimeLimit = 20;
-  testing::ScratchDirectory directory_;
-  testing::CurrentDirectoryScope inDirectory_{directory_.path()};
 };
 
 TEST_F(SharedDirectoryOnDisk, AnotherUsersMarkerLocksTheOwnerOutOfNothing) {

@@ -27,6 +27,7 @@
 #include "support/failing_file_system.hpp"
 #include "support/home_cube.hpp"
 #include "support/lock_holder.hpp"
+#include "support/on_disk_fixture.hpp"
 #include "support/program_exit_capture.hpp"
 #include "support/saved_position.hpp"
 #include "support/scratch_directory.hpp"
@@ -35,21 +36,18 @@ namespace kocka {
 namespace {
 
 using testing::ChildEnd;
-using testing::CurrentDirectoryScope;
 using testing::FailingFileSystem;
 using testing::FileCall;
 using testing::HomeCube;
+using testing::kChildTimeLimit;
 using testing::kOldSetCount;
 using testing::LoadsAs;
 using testing::LockHolder;
 using testing::RunInChild;
 using testing::Save;
 using testing::SaveReport;
-using testing::ScratchDirectory;
 using Contents = testing::DirectoryContents;
 
-// Far more than a save takes, however busy the machine.
-constexpr unsigned kTimeLimit = 20;
 // How long these tests let a lock be waited for: far less than the time
 // limit, far more than a try of the lock takes.
 constexpr std::chrono::milliseconds kShortPatience{300};
@@ -66,17 +64,15 @@ std::string LoadReport(FileSystem& files, int size) {
   return loaded.exit ? loaded.exit->report : std::string();
 }
 
-class WaitsOnDisk : public ::testing::Test {
+class WaitsOnDisk : public testing::OnDiskTest {
  protected:
+  WaitsOnDisk() : OnDiskTest(kShortPatience) {}
+
   // The old 2x2 set, and what the directory then holds.
   Contents PutOldSet() {
     testing::PutOldSet(files_, 2);
     return directory_.Contents();
   }
-
-  ScratchDirectory directory_;
-  CurrentDirectoryScope inDirectory_{directory_.path()};
-  PosixFileSystem files_{{}, kShortPatience};
 };
 
 TEST_F(WaitsOnDisk, LockThatAnotherProcessHoldsEndsTheSaveAndTheLoadWithTheOldSet) {
@@ -114,7 +110,7 @@ TEST_F(WaitsOnDisk, BreakWhileTheLockIsWaitedForEndsTheSaveAndTheLoadWithNothing
   const Contents old = PutOldSet();
   // The break comes while the lock is waited for, long before the patience ends.
   int waits = 0;
-  PosixFileSystem files([&] { return ++waits % 2 == 0; }, std::chrono::seconds(kTimeLimit));
+  PosixFileSystem files([&] { return ++waits % 2 == 0; }, std::chrono::seconds(kChildTimeLimit));
   const LockHolder other(".", LockHolder::Kind::Exclusive);
   std::optional<SetAccess> saved;
   EXPECT_FALSE(testing::ExitOf([&] { saved = WritePositionFiles(files, HomeCube(2, 9)); }));
@@ -143,7 +139,7 @@ TEST_F(WaitsOnDisk, BreakWhileTheLockIsWaitedForEndsTheSaveAndTheLoadWithNothing
         }
         return 0;
       },
-      kTimeLimit);
+      kChildTimeLimit);
   if (!end.status) {
     return ::testing::AssertionFailure() << end.failure;
   }
@@ -222,7 +218,7 @@ TEST_F(WaitsOnDisk, FifoThatTakesAFilesPlaceDuringARewriteInPlaceStopsIt) {
         });
         return SaveReport(failing, HomeCube(2, 9)) == "Runtime error 005 at 3003:0010!\r\n" ? 0 : 1;
       },
-      kTimeLimit);
+      kChildTimeLimit);
   ASSERT_TRUE(end.status) << end.failure;
   EXPECT_EQ(*end.status, 0) << "another report, or none";
   EXPECT_EQ(directory_.Contents().at("z2.txt"), "<not a file>");

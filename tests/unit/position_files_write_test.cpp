@@ -25,6 +25,7 @@
 #include "save/hidden_names.hpp"
 #include "save/position_files.hpp"
 #include "support/expected_files.hpp"
+#include "support/expected_report.hpp"
 #include "support/failing_file_system.hpp"
 #include "support/home_cube.hpp"
 #include "support/memory_file_system.hpp"
@@ -54,6 +55,7 @@ using testing::Save;
 using testing::SaveExit;
 using testing::SaveOf;
 using testing::SaveReport;
+using testing::StepCall;
 using Entries = std::map<std::string, MemoryFileSystem::Entry>;
 
 const std::array<std::string, 7> kTwoByTwoNames = expected::PositionFileNames(2);
@@ -291,7 +293,8 @@ TEST_P(WritePositionFiles, MarkerNamesEachHiddenFileAndEndsWithALineOfItsOwn) {
   const Entries before = memory.entries();
   MemoryFileSystem clean = memory;
   const RecordedCall commit_sync =
-      CallOf(RecordCalls(clean, SaveOf(HomeCube(2, 3))), "sync directory");
+      CallOf(RecordCalls(clean, SaveOf(HomeCube(2, 3))),
+             {.line = "sync directory", .after = "rename <new kocka2.set> .kocka2.set"});
   FailingFileSystem files(memory);
   FailAt(files, commit_sync, EIO);              // right after the commit point
   EXPECT_EQ(Save(files, HomeCube(2, 3)), 101);  // the other size: another marker
@@ -496,24 +499,34 @@ TEST_P(WritePositionFiles, NextSaveFinishesWhatASaveOfAnEarlierVersionLeft) {
 TEST_P(WritePositionFiles, EarlierSaveThatCannotBeFinishedStopsTheNextOneWithItsSetWhole) {
   struct Case {
     std::string_view what;
-    std::string_view step;  // the call of the next save that fails with EIO
-    int occurrence;
+    StepCall call;  // of the next save, which fails with EIO
     std::string_view report;
   };
   // Cut short before the fourth move: the renames of the first three find
-  // their files moved.
+  // their files moved. What finishes the earlier save comes after its
+  // marker is read and closed.
+  constexpr std::string_view kRead = "close .kocka3.set";
   constexpr std::array kCases{
-      Case{"the look for the marker", "examine .kocka3.set", 1,
+      Case{"the look for the marker",
+           {"examine .kocka3.set"},
            "Runtime error 100 at 2009:0010!\r\n"},
-      Case{"opening the marker", "open .kocka3.set", 1, "Runtime error 100 at 2009:0080!\r\n"},
-      Case{"reading the marker", "read .kocka3.set", 1, "Runtime error 100 at 2009:0090!\r\n"},
-      Case{"closing the marker", "close .kocka3.set", 1, "Runtime error 101 at 2009:00A0!\r\n"},
-      Case{"moving the fourth file in", "rename <new l3.txt> l3.txt", 1,
+      Case{"opening the marker", {"open .kocka3.set"}, "Runtime error 100 at 2009:0080!\r\n"},
+      Case{"reading the marker",
+           {.line = "read .kocka3.set", .repeat = 1},
+           "Runtime error 100 at 2009:0090!\r\n"},
+      Case{"closing the marker", {"close .kocka3.set"}, "Runtime error 101 at 2009:00A0!\r\n"},
+      Case{"moving the fourth file in",
+           {.line = "rename <new l3.txt> l3.txt", .after = kRead},
            "Runtime error 101 at 2004:00B0!\r\n"},
-      Case{"moving the count file in", "rename <new t3.txt> t3.txt", 1,
+      Case{"moving the count file in",
+           {.line = "rename <new t3.txt> t3.txt", .after = kRead},
            "Runtime error 101 at 2007:00B0!\r\n"},
-      Case{"syncing the directory", "sync directory", 1, "Runtime error 101 at 2008:00C0!\r\n"},
-      Case{"removing the marker", "remove .kocka3.set", 1, "Runtime error 101 at 2009:00D0!\r\n"},
+      Case{"syncing the directory",
+           {.line = "sync directory", .after = kRead},
+           "Runtime error 101 at 2008:00C0!\r\n"},
+      Case{"removing the marker",
+           {.line = "remove .kocka3.set", .after = kRead},
+           "Runtime error 101 at 2009:00D0!\r\n"},
   };
   MemoryFileSystem cut_short = Directory();
   const CubeState cut = PutSaveCutShortAfterTheCommitPoint(cut_short, 4);
@@ -523,7 +536,7 @@ TEST_P(WritePositionFiles, EarlierSaveThatCannotBeFinishedStopsTheNextOneWithIts
     SCOPED_TRACE(test.what);
     MemoryFileSystem memory = cut_short;
     FailingFileSystem files(memory);
-    FailAt(files, CallOf(calls, test.step, test.occurrence), EIO);
+    FailAt(files, CallOf(calls, test.call), EIO);
     EXPECT_EQ(SaveReport(files, HomeCube(3, 6)), test.report);
     EXPECT_EQ(memory.openHandles(), 0u);
     EXPECT_TRUE(LoadsAs(memory, cut));
@@ -631,62 +644,114 @@ TEST_P(WritePositionFiles, RefusesAtOnceWhenAFileCannotBeReplaced) {
 
 // A 3x3 save over an old set, each failure named by the step it stops: its
 // call as the memory file system logs it ("<new p3.txt>" is the hidden new
-// file made for p3.txt), and which of the calls of that step it is.
+// file made for p3.txt), with the error number and the location of its
+// report. A location that starts with 4 is after the commit point: the new
+// set stands; before it, the old one.
 struct FailureCase {
   std::string_view what;
-  std::string_view step;
-  int occurrence;
+  StepCall call;
   int error;  // 0: the write is short instead
   int number;
-  bool newSet = false;        // after the commit point
+  std::string_view location;
   bool needsTheLock = false;  // a step made only under the lock
 };
 
+constexpr StepCall kCommitSync{.line = "sync directory",
+                               .after = "rename <new kocka3.set> .kocka3.set"};
+constexpr StepCall kSyncAfterTheMoves{.line = "sync directory",
+                                      .after = "rename <new t3.txt> t3.txt"};
+
 constexpr std::array kFailures{
-    FailureCase{"a lock that another process holds too long", "lock exclusive", 1, EWOULDBLOCK,
-                100},
-    FailureCase{"no descriptor left for the lock", "lock exclusive", 1, EMFILE, 4},
-    FailureCase{"a lock that fails otherwise", "lock exclusive", 1, EIO, 100},
-    FailureCase{"a listing that fails", "list", 1, EIO, 100, false, true},
-    FailureCase{"a listing of names too long for a 32-bit build", "list", 1, EOVERFLOW, 100, false,
+    FailureCase{"a lock that another process holds too long",
+                {"lock exclusive"},
+                EWOULDBLOCK,
+                100,
+                "2008:00E0"},
+    FailureCase{"no descriptor left for the lock", {"lock exclusive"}, EMFILE, 4, "2008:00E0"},
+    FailureCase{"a lock that fails otherwise", {"lock exclusive"}, EIO, 100, "2008:00E0"},
+    FailureCase{"a listing that fails", {"list"}, EIO, 100, "2008:00F0", true},
+    FailureCase{"a listing of names too long for a 32-bit build",
+                {"list"},
+                EOVERFLOW,
+                100,
+                "2008:00F0",
                 true},
-    FailureCase{"a write refused (a sealed file)", "write <new p3.txt>", 4, EPERM, 5},
-    FailureCase{"a write refused (NFS, FUSE)", "write <new t3.txt>", 1, EACCES, 5},
-    FailureCase{"the marker's write refused", "write <new kocka3.set>", 1, EACCES, 5},
-    FailureCase{"the disk full on a later file", "write <new h3.txt>", 1, ENOSPC, 101, false},
-    FailureCase{"a short write", "write <new z3.txt>", 2, 0, 101, false},
-    FailureCase{"the quota used up", "write <new t3.txt>", 1, EDQUOT, 101, false},
-    FailureCase{"a write that fails otherwise", "write <new ps3.txt>", 1, EIO, 101, false},
-    FailureCase{"a sync that fails", "sync <new t3.txt>", 1, EIO, 101, false},
-    FailureCase{"a close that fails", "close <new z3.txt>", 1, EIO, 101, false},
-    FailureCase{"a directory that refuses a later file", "create z3.txt", 1, EACCES, 5, false},
-    FailureCase{"no room for a new file", "create l3.txt", 1, ENOSPC, 101, false},
-    FailureCase{"too many open files", "create p3.txt", 1, EMFILE, 4, false},
-    FailureCase{"a create that fails otherwise", "create d3.txt", 1, EIO, 100, false},
-    FailureCase{"no room for the first new file", "create ps3.txt", 1, ENOSPC, 101, false},
-    FailureCase{"permission bits that cannot be kept", "mode <new p3.txt>", 1, EPERM, 5, false},
-    FailureCase{"a check through a loop of links", "examine z3.txt", 1, ELOOP, 3, false},
-    FailureCase{"a check that fails otherwise", "examine t3.txt", 1, EIO, 100, false},
-    FailureCase{"the look for a marker", "examine .kocka3.set", 1, EIO, 100, false},
-    FailureCase{"no room for the marker", "create kocka3.set", 1, ENOSPC, 101, false},
-    FailureCase{"the disk full when the marker is written", "write <new kocka3.set>", 1, ENOSPC,
-                101, false},
-    FailureCase{"a short write of the marker", "write <new kocka3.set>", 1, 0, 101, false},
-    FailureCase{"the marker's sync", "sync <new kocka3.set>", 1, EIO, 101, false},
-    FailureCase{"the marker's close", "close <new kocka3.set>", 1, EIO, 101, false},
-    FailureCase{"the marker's rename into place", "rename <new kocka3.set> .kocka3.set", 1, EIO,
-                101, false},
-    FailureCase{"a move across file systems", "rename <new kocka3.set> .kocka3.set", 1, EXDEV, 101,
-                false},
+    FailureCase{"a check that fails on the first file", {"examine ps3.txt"}, EIO, 100, "2001:0010"},
+    FailureCase{"a check through a loop of links", {"examine z3.txt"}, ELOOP, 3, "2003:0010"},
+    FailureCase{"a check that fails otherwise", {"examine t3.txt"}, EIO, 100, "2007:0010"},
+    FailureCase{"the look for a marker", {"examine .kocka3.set"}, EIO, 100, "2009:0010"},
+    FailureCase{"no room for the first new file", {"create ps3.txt"}, ENOSPC, 101, "2001:0020"},
+    FailureCase{"creating the first new file", {"create ps3.txt"}, EIO, 100, "2001:0020"},
+    FailureCase{"too many open files", {"create p3.txt"}, EMFILE, 4, "2002:0020"},
+    FailureCase{"a directory that refuses a later file", {"create z3.txt"}, EACCES, 5, "2003:0020"},
+    FailureCase{"no room for a new file", {"create l3.txt"}, ENOSPC, 101, "2004:0020"},
+    FailureCase{"a create that fails otherwise", {"create d3.txt"}, EIO, 100, "2006:0020"},
+    FailureCase{
+        "keeping the bits of the first old file", {"mode <new ps3.txt>"}, EIO, 101, "2001:0030"},
+    FailureCase{
+        "permission bits that cannot be kept", {"mode <new p3.txt>"}, EPERM, 5, "2002:0030"},
+    FailureCase{"a write that fails otherwise",
+                {.line = "write <new ps3.txt>", .repeat = 1},
+                EIO,
+                101,
+                "2001:0040"},
+    FailureCase{"writing the third value of the second new file",
+                {.line = "write <new p3.txt>", .repeat = 3},
+                EIO,
+                101,
+                "2002:0042"},
+    FailureCase{"a write refused (a sealed file)",
+                {.line = "write <new p3.txt>", .repeat = 4},
+                EPERM,
+                5,
+                "2002:0043"},
+    FailureCase{"a short write", {.line = "write <new z3.txt>", .repeat = 2}, 0, 101, "2003:0041"},
+    FailureCase{"the disk full on a later file",
+                {.line = "write <new h3.txt>", .repeat = 1},
+                ENOSPC,
+                101,
+                "2005:0040"},
+    FailureCase{"a write refused (NFS, FUSE)", {"write <new t3.txt>"}, EACCES, 5, "2007:0040"},
+    FailureCase{"the quota used up", {"write <new t3.txt>"}, EDQUOT, 101, "2007:0040"},
+    FailureCase{"writing the count", {"write <new t3.txt>"}, EIO, 101, "2007:0040"},
+    FailureCase{"syncing the first new file", {"sync <new ps3.txt>"}, EIO, 101, "2001:0050"},
+    FailureCase{"a sync that fails", {"sync <new t3.txt>"}, EIO, 101, "2007:0050"},
+    FailureCase{"closing the first new file", {"close <new ps3.txt>"}, EIO, 101, "2001:0060"},
+    FailureCase{"a close that fails", {"close <new z3.txt>"}, EIO, 101, "2003:0060"},
+    FailureCase{"no room for the marker", {"create kocka3.set"}, ENOSPC, 101, "2009:0020"},
+    FailureCase{"creating the marker", {"create kocka3.set"}, EIO, 100, "2009:0020"},
+    FailureCase{"the marker's write refused", {"write <new kocka3.set>"}, EACCES, 5, "2009:0040"},
+    FailureCase{"the disk full when the marker is written",
+                {"write <new kocka3.set>"},
+                ENOSPC,
+                101,
+                "2009:0040"},
+    FailureCase{"a short write of the marker", {"write <new kocka3.set>"}, 0, 101, "2009:0040"},
+    FailureCase{"writing the marker", {"write <new kocka3.set>"}, EIO, 101, "2009:0040"},
+    FailureCase{"the marker's sync", {"sync <new kocka3.set>"}, EIO, 101, "2009:0050"},
+    FailureCase{"the marker's close", {"close <new kocka3.set>"}, EIO, 101, "2009:0060"},
+    FailureCase{"the marker's rename into place",
+                {"rename <new kocka3.set> .kocka3.set"},
+                EIO,
+                101,
+                "2009:0070"},
+    FailureCase{"a move across file systems",
+                {"rename <new kocka3.set> .kocka3.set"},
+                EXDEV,
+                101,
+                "2009:0070"},
     // After the commit point the new set stands.
-    FailureCase{"the directory sync at the commit point", "sync directory", 1, EIO, 101, true},
-    FailureCase{"moving the first new file in", "rename <new ps3.txt> ps3.txt", 1, EIO, 101, true},
-    FailureCase{"moving the count file in", "rename <new t3.txt> t3.txt", 1, EIO, 101, true},
-    FailureCase{"the directory sync after the moves", "sync directory", 2, EIO, 101, true},
-    FailureCase{"removing the marker", "remove .kocka3.set", 1, EIO, 101, true},
+    FailureCase{"the directory sync at the commit point", kCommitSync, EIO, 101, "4008:0010"},
+    FailureCase{
+        "moving the first new file in", {"rename <new ps3.txt> ps3.txt"}, EIO, 101, "4001:0020"},
+    FailureCase{
+        "moving the fourth new file in", {"rename <new l3.txt> l3.txt"}, EIO, 101, "4004:0020"},
+    FailureCase{"moving the count file in", {"rename <new t3.txt> t3.txt"}, EIO, 101, "4007:0020"},
+    FailureCase{"the directory sync after the moves", kSyncAfterTheMoves, EIO, 101, "4008:0030"},
+    FailureCase{"removing the marker", {"remove .kocka3.set"}, EIO, 101, "4009:0040"},
 };
 
-TEST_P(WritePositionFiles, FailedStepsStopWithTheirErrorNumbersAndLeaveTheOldSetOrTheNewOne) {
+TEST_P(WritePositionFiles, FailedStepsReportTheirNumberAndLocationAndLeaveTheOldSetOrTheNewOne) {
   const Recording calls = CleanSaveOverTheOldSet();
   for (const FailureCase& test : kFailures) {
     if (test.needsTheLock && !LockHeld()) {
@@ -697,16 +762,15 @@ TEST_P(WritePositionFiles, FailedStepsStopWithTheirErrorNumbersAndLeaveTheOldSet
     PutOldSet(memory, 3);
     const Entries before = memory.entries();
     FailingFileSystem files(memory);
-    FailAt(files, CallOf(calls, test.step, test.occurrence), test.error);
+    FailAt(files, CallOf(calls, test.call), test.error);
 
     const std::optional<ProgramExit> exit = SaveExit(files, NewCube());
     ASSERT_TRUE(exit) << "the save went through";
     EXPECT_EQ(exit->status, test.number);
-    // The report says which set stands.
-    EXPECT_EQ(exit->report.at(exit->report.find(" at ") + 4), test.newSet ? '4' : '2')
-        << exit->report;
+    // The location says which set stands.
+    EXPECT_EQ(exit->report, expected::Report(test.number, test.location));
     EXPECT_EQ(memory.openHandles(), 0u);
-    if (test.newSet) {
+    if (test.location.starts_with('4')) {
       EXPECT_TRUE(LoadsAs(memory, NewCube()));
     } else {
       EXPECT_EQ(memory.entries(), before);  // byte for byte, and no new file left behind
@@ -750,63 +814,6 @@ TEST_P(WritePositionFiles, AnyStepThatFailsLeavesTheWholeOldSetOrTheWholeNewOne)
   }
 }
 
-TEST_P(WritePositionFiles, ReportsTheLocationOfEachStep) {
-  struct Case {
-    std::string_view what;
-    std::string_view step;  // fails with EIO
-    int occurrence;
-    std::string_view report;
-    bool needsTheLock = false;
-  };
-  constexpr std::array kCases{
-      Case{"locking the directory", "lock exclusive", 1, "Runtime error 100 at 2008:00E0!\r\n"},
-      Case{"examining the first file", "examine ps3.txt", 1, "Runtime error 100 at 2001:0010!\r\n"},
-      Case{"examining the count file", "examine t3.txt", 1, "Runtime error 100 at 2007:0010!\r\n"},
-      Case{"looking for a marker", "examine .kocka3.set", 1, "Runtime error 100 at 2009:0010!\r\n"},
-      Case{"listing the leftovers", "list", 1, "Runtime error 100 at 2008:00F0!\r\n", true},
-      Case{"creating the first new file", "create ps3.txt", 1,
-           "Runtime error 100 at 2001:0020!\r\n"},
-      Case{"keeping the bits of the first old file", "mode <new ps3.txt>", 1,
-           "Runtime error 101 at 2001:0030!\r\n"},
-      Case{"writing the first value of the first new file", "write <new ps3.txt>", 1,
-           "Runtime error 101 at 2001:0040!\r\n"},
-      Case{"syncing the first new file", "sync <new ps3.txt>", 1,
-           "Runtime error 101 at 2001:0050!\r\n"},
-      Case{"closing the first new file", "close <new ps3.txt>", 1,
-           "Runtime error 101 at 2001:0060!\r\n"},
-      Case{"writing the third value of the second new file", "write <new p3.txt>", 3,
-           "Runtime error 101 at 2002:0042!\r\n"},
-      Case{"writing the count", "write <new t3.txt>", 1, "Runtime error 101 at 2007:0040!\r\n"},
-      Case{"creating the marker", "create kocka3.set", 1, "Runtime error 100 at 2009:0020!\r\n"},
-      Case{"writing the marker", "write <new kocka3.set>", 1,
-           "Runtime error 101 at 2009:0040!\r\n"},
-      Case{"syncing the marker", "sync <new kocka3.set>", 1, "Runtime error 101 at 2009:0050!\r\n"},
-      Case{"closing the marker", "close <new kocka3.set>", 1,
-           "Runtime error 101 at 2009:0060!\r\n"},
-      Case{"renaming the marker into place", "rename <new kocka3.set> .kocka3.set", 1,
-           "Runtime error 101 at 2009:0070!\r\n"},
-      Case{"syncing the directory at the commit point", "sync directory", 1,
-           "Runtime error 101 at 4008:0010!\r\n"},
-      Case{"moving the fourth new file in", "rename <new l3.txt> l3.txt", 1,
-           "Runtime error 101 at 4004:0020!\r\n"},
-      Case{"syncing the directory after the moves", "sync directory", 2,
-           "Runtime error 101 at 4008:0030!\r\n"},
-      Case{"removing the marker", "remove .kocka3.set", 1, "Runtime error 101 at 4009:0040!\r\n"},
-  };
-  const Recording calls = CleanSaveOverTheOldSet();
-  for (const Case& test : kCases) {
-    if (test.needsTheLock && !LockHeld()) {
-      continue;
-    }
-    SCOPED_TRACE(test.what);
-    MemoryFileSystem memory = Directory();
-    PutOldSet(memory, 3);
-    FailingFileSystem files(memory);
-    FailAt(files, CallOf(calls, test.step, test.occurrence), EIO);
-    EXPECT_EQ(SaveReport(files, NewCube()), test.report);
-  }
-}
-
 TEST_P(WritePositionFiles, DirectoryThatRefusesNewFilesHasTheSetRewrittenInPlace) {
   for (const int refusal : {EACCES, EPERM}) {
     SCOPED_TRACE(refusal);
@@ -821,6 +828,7 @@ TEST_P(WritePositionFiles, DirectoryThatRefusesNewFilesHasTheSetRewrittenInPlace
     EXPECT_EQ(Save(files, NewCube()), 0);
     EXPECT_EQ(memory.entries(), saved.entries());  // the old permission bits too
     EXPECT_EQ(memory.openHandles(), 0u);
+    // From the first rewrite on, each file is rewritten and synced.
     std::vector<std::string> rewritten;
     std::vector<std::string> synced;
     for (std::size_t i = calls_before; i < memory.log().size(); ++i) {
@@ -829,7 +837,7 @@ TEST_P(WritePositionFiles, DirectoryThatRefusesNewFilesHasTheSetRewrittenInPlace
       if (call.starts_with("rewrite ")) {
         rewritten.push_back(call.substr(8));
       }
-      if (call.starts_with("sync ")) {
+      if (call.starts_with("sync ") && !rewritten.empty()) {
         synced.push_back(call.substr(5));
       }
     }
@@ -891,8 +899,8 @@ TEST_P(WritePositionFiles, RewriteInPlaceStopsAtTheFirstFailedStep) {
     const auto refuse = [](FailingFileSystem& files) {
       FailAt(files, CallOf(CleanSaveOverTheOldSet(), "create ps3.txt"), EACCES);
     };
-    const RecordedCall third =
-        CallOf(RecordCalls(clean, SaveOf(NewCube()), refuse), "write p3.txt", 3);
+    const RecordedCall third = CallOf(RecordCalls(clean, SaveOf(NewCube()), refuse),
+                                      {.line = "write p3.txt", .repeat = 3});
     FailingFileSystem files(memory);
     refuse(files);
     FailAt(files, third, test.error);

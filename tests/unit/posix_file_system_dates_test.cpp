@@ -14,13 +14,11 @@
 #include <string>
 
 #include "save/file_system.hpp"
+#include "support/on_disk_fixture.hpp"
 #include "support/scratch_directory.hpp"
 
 namespace kocka {
 namespace {
-
-using testing::CurrentDirectoryScope;
-using testing::ScratchDirectory;
 
 // 1 January 2040, 00:00 UTC.
 constexpr std::int64_t kAfter2038 = 2'208'988'800;
@@ -38,7 +36,7 @@ int SetTimes(const std::string& name, std::int64_t seconds) {
   return done == 0 ? 0 : errno;
 }
 
-class PosixFileSystemAfter2038 : public ::testing::Test {
+class PosixFileSystemAfter2038 : public testing::OnDiskTest {
  protected:
   void SetUp() override {
     directory_.Put("f", "1");
@@ -49,10 +47,6 @@ class PosixFileSystemAfter2038 : public ::testing::Test {
       }
     }
   }
-
-  ScratchDirectory directory_;
-  CurrentDirectoryScope inDirectory_{directory_.path()};
-  PosixFileSystem files_;
 };
 
 TEST_F(PosixFileSystemAfter2038, ExamineTellsWhatStandsUnderTheName) {

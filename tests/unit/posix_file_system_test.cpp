@@ -27,6 +27,7 @@
 #include "support/as_bytes.hpp"
 #include "support/child_process.hpp"
 #include "support/lock_holder.hpp"
+#include "support/on_disk_fixture.hpp"
 #include "support/open_descriptors.hpp"
 #include "support/scratch_directory.hpp"
 
@@ -35,26 +36,19 @@ namespace {
 
 using testing::AsBytes;
 using testing::ChildEnd;
-using testing::CurrentDirectoryScope;
 using testing::GivesInTime;
+using testing::kChildTimeLimit;
 using testing::LockHolder;
 using testing::OpenDescriptors;
 using testing::RefusableUser;
 using testing::RunInChild;
-using testing::ScratchDirectory;
 
-// Far more than any of these calls takes, however busy the machine.
-constexpr unsigned kTimeLimit = 20;
-
-class PosixFileSystemCalls : public ::testing::Test {
+class PosixFileSystemCalls : public testing::OnDiskTest {
  protected:
-  ScratchDirectory directory_;
-  CurrentDirectoryScope inDirectory_{directory_.path()};
-  PosixFileSystem files_;
 };
 
 TEST_F(PosixFileSystemCalls, FullDiskFailsTheWriteAtOnce) {
-  ASSERT_TRUE(GivesInTime(ENOSPC, kTimeLimit, [this] {
+  ASSERT_TRUE(GivesInTime(ENOSPC, kChildTimeLimit, [this] {
     FileSystem::Handle handle = open("/dev/full", O_WRONLY | O_CLOEXEC);
     std::size_t count = 1;
     const int error = files_.Write(handle, AsBytes("1\r\n"), count);
@@ -74,7 +68,7 @@ TEST_F(PosixFileSystemCalls, WriteTellsHowMuchTheFileTook) {
 }
 
 TEST_F(PosixFileSystemCalls, ReadOfADirectoryFailsAtOnce) {
-  ASSERT_TRUE(GivesInTime(EISDIR, kTimeLimit, [] {
+  ASSERT_TRUE(GivesInTime(EISDIR, kChildTimeLimit, [] {
     const int directory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     std::array<unsigned char, 16> buffer{};
     std::size_t count = 1;
@@ -85,7 +79,7 @@ TEST_F(PosixFileSystemCalls, ReadOfADirectoryFailsAtOnce) {
 }
 
 TEST_F(PosixFileSystemCalls, SyncOfWhatCannotBeSyncedFailsAtOnce) {
-  ASSERT_TRUE(GivesInTime(EINVAL, kTimeLimit, [this] {
+  ASSERT_TRUE(GivesInTime(EINVAL, kChildTimeLimit, [this] {
     std::array<int, 2> ends{};
     if (pipe(ends.data()) != 0) {
       return -1;
@@ -216,7 +210,7 @@ TEST_F(PosixFileSystemCalls, EveryCallThatNeedsADescriptorFailsWithoutOne) {
   };
   for (const auto& [what, make_call] : calls) {
     const auto& call = make_call;  // clang 14 cannot capture a structured binding
-    EXPECT_TRUE(GivesInTime(EMFILE, kTimeLimit, [&call] {
+    EXPECT_TRUE(GivesInTime(EMFILE, kChildTimeLimit, [&call] {
       rlimit limit{};
       getrlimit(RLIMIT_NOFILE, &limit);
       limit.rlim_cur = 0;
@@ -258,7 +252,7 @@ bool OthersMayLock(FileSystem::LockKind kind) {
         const int operation = kind == FileSystem::LockKind::Exclusive ? LOCK_EX : LOCK_SH;
         return flock(directory, operation | LOCK_NB) == 0 ? 0 : 1;
       },
-      kTimeLimit);
+      kChildTimeLimit);
   EXPECT_TRUE(end.status) << end.failure;
   return end.status == 0;
 }
@@ -324,7 +318,7 @@ TEST_F(PosixFileSystemCalls, LockHeldElsewhereIsLookedAtOftenThroughThePatience)
 
 TEST_F(PosixFileSystemCalls, LockGivenBackWhileItIsWaitedForIsHad) {
   // The other process gives the lock back long before the patience ends.
-  PosixFileSystem files({}, std::chrono::seconds(kTimeLimit));
+  PosixFileSystem files({}, std::chrono::seconds(kChildTimeLimit));
   const LockHolder other(".", LockHolder::Kind::Exclusive, std::chrono::milliseconds(200));
   FileSystem::Handle handle = -1;
   ASSERT_EQ(files.LockDirectory(FileSystem::LockKind::Exclusive, handle), 0);
@@ -335,7 +329,7 @@ TEST_F(PosixFileSystemCalls, LockGivenBackWhileItIsWaitedForIsHad) {
 TEST_F(PosixFileSystemCalls, WaitForALockEndsWhenItIsToldToStop) {
   // Told to stop at its third look, long before the patience ends.
   int asked = 0;
-  PosixFileSystem files([&asked] { return ++asked == 3; }, std::chrono::seconds(kTimeLimit));
+  PosixFileSystem files([&asked] { return ++asked == 3; }, std::chrono::seconds(kChildTimeLimit));
   FileSystem::Handle handle = -1;
   ASSERT_EQ(files.LockDirectory(FileSystem::LockKind::Shared, handle), 0);
   ASSERT_EQ(files.Unlock(handle), 0);
@@ -381,7 +375,7 @@ TEST_F(PosixFileSystemCalls, OnlyARegularFileIsOpenedAndNothingElseIsWaitedFor) 
     // In a child, so that an open that waits for a FIFO's writer fails the test.
     using Open = int (PosixFileSystem::*)(const std::string&, FileSystem::Handle&);
     for (const Open open : {&PosixFileSystem::OpenForReading, &PosixFileSystem::OpenForRewriting}) {
-      EXPECT_TRUE(GivesInTime(test.error, kTimeLimit, [&] {
+      EXPECT_TRUE(GivesInTime(test.error, kChildTimeLimit, [&] {
         const std::size_t before = OpenDescriptors();
         FileSystem::Handle handle = -1;
         const int error = (files_.*open)(test.name, handle);
@@ -481,7 +475,7 @@ TEST_F(PosixFileSystemCalls, PermissionBitsRefuseAUserWhomTheyDoNotAllow) {
         const int created = files.CreateTemporary("f", name, handle);
         return created == 0 ? 2 : created;
       },
-      kTimeLimit);
+      kChildTimeLimit);
   if (!end.status) {
     GTEST_SKIP() << "no user whom permission bits refuse: " << end.failure;
   }
@@ -518,7 +512,7 @@ TEST_F(PosixFileSystemCalls, ExamineTellsWhetherTheStickyBitKeepsANameFromThisUs
           }
           return target.replaceable != test.replaceable ? 2 : target.mine != test.mine ? 3 : 0;
         },
-        kTimeLimit);
+        kChildTimeLimit);
     ASSERT_TRUE(end.status) << end.failure;
     EXPECT_EQ(*end.status, 0);
   }

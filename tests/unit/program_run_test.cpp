@@ -27,6 +27,7 @@
 #include "program_exit.hpp"
 #include "support/case_name.hpp"
 #include "support/child_process.hpp"
+#include "support/flushed_fork.hpp"
 #include "support/own_terminal.hpp"
 #include "support/scratch_directory.hpp"
 #include "term/terminal.hpp"
@@ -35,13 +36,13 @@ namespace kocka {
 namespace {
 
 using testing::ChildEnd;
-using testing::RunInChild;
+using testing::InLineMode;
+using testing::RunOnOwnTerminal;
 using testing::ScratchDirectory;
-using testing::TakeNewTerminal;
+using testing::WithTerminal;
 
-constexpr unsigned kTimeLimit = 20;
 // The child's own failures, as its exit status.
-constexpr int kNoTty = 46;
+// 46: testing::kNoTerminal, no terminal of its own or no Terminal on it
 constexpr int kNoFiles = 47;
 constexpr int kStillRaw = 48;
 constexpr int kNoPipe = 49;
@@ -57,53 +58,49 @@ struct Ending {
   friend void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.name; }
 };
 
-class ProgramOnTerminal : public ::testing::TestWithParam<Ending> {
- protected:
-  ScratchDirectory directory_;
-};
-
-// The terminal restored, as the player's shell finds it.
-bool InLineMode(int tty) {
-  termios modes{};
-  return tcgetattr(tty, &modes) == 0 && (modes.c_lflag & ICANON) != 0;
-}
-
 bool RedirectTo(int stream, const std::string& path) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   return fd >= 0 && dup2(fd, stream) == stream && close(fd) == 0;
 }
 
+// A case run in a child on a terminal of its own, its standard output and
+// standard error into files, read once it has ended.
+template <typename Case>
+class ChildWithItsOutputs : public ::testing::TestWithParam<Case> {
+ protected:
+  ChildEnd Run(const std::function<int(int tty)>& body) const {
+    const std::string out = directory_.PathOf("stdout");
+    const std::string err = directory_.PathOf("stderr");
+    return RunOnOwnTerminal([&](int tty) {
+      if (!RedirectTo(STDOUT_FILENO, out) || !RedirectTo(STDERR_FILENO, err)) {
+        return kNoFiles;
+      }
+      return body(tty);
+    });
+  }
+  std::string Output() const { return directory_.Bytes("stdout"); }
+  std::string Errors() const { return directory_.Bytes("stderr"); }
+
+ private:
+  ScratchDirectory directory_;
+};
+
+using ProgramOnTerminal = ChildWithItsOutputs<Ending>;
+
 TEST_P(ProgramOnTerminal, EndsWithItsStatusAndItsWordsAfterTheTerminalIsBack) {
   const Ending& ending = GetParam();
-  const std::string out = directory_.PathOf("stdout");
-  const std::string err = directory_.PathOf("stderr");
-  const ChildEnd end = RunInChild(
-      [&] {
-        const int tty = TakeNewTerminal();
-        if (tty < 0) {
-          return kNoTty;
-        }
-        if (!RedirectTo(STDOUT_FILENO, out) || !RedirectTo(STDERR_FILENO, err)) {
-          return kNoFiles;
-        }
-        std::string error;
-        const std::unique_ptr<Terminal> terminal = Terminal::Open(error);
-        if (!terminal) {
-          return kNoTty;
-        }
-        const int status = RunOnTerminal(*terminal, ending.program);
-        std::fflush(stdout);
-        std::fflush(stderr);
-        if (!InLineMode(tty)) {
-          return kStillRaw;
-        }
-        return status;
-      },
-      kTimeLimit);
+  const ChildEnd end = Run([&](int tty) {
+    return WithTerminal([&](Terminal& terminal) {
+      const int status = RunOnTerminal(terminal, ending.program);
+      std::fflush(stdout);
+      std::fflush(stderr);
+      return InLineMode(tty) ? status : kStillRaw;
+    });
+  });
   ASSERT_EQ(end.failure, "");
   EXPECT_EQ(end.status, ending.status);
-  EXPECT_EQ(directory_.Bytes("stdout"), ending.standardOutput);
-  EXPECT_EQ(directory_.Bytes("stderr"), ending.standardError);
+  EXPECT_EQ(Output(), ending.standardOutput);
+  EXPECT_EQ(Errors(), ending.standardError);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -131,27 +128,18 @@ INSTANTIATE_TEST_SUITE_P(
 // A report written to a standard output whose reader is gone fails, and the
 // status is still the report's: no SIGPIPE ends the program.
 TEST(ProgramOnTerminalWithAClosedPipe, EndsWithTheReportsStatus) {
-  const ChildEnd end = RunInChild(
-      [] {
-        const int tty = TakeNewTerminal();
-        if (tty < 0) {
-          return kNoTty;
-        }
-        std::array<int, 2> pipe_ends{};
-        if (pipe(pipe_ends.data()) != 0 || close(pipe_ends[0]) != 0 ||
-            dup2(pipe_ends[1], STDOUT_FILENO) != STDOUT_FILENO) {
-          return kNoPipe;
-        }
-        std::string error;
-        const std::unique_ptr<Terminal> terminal = Terminal::Open(error);
-        if (!terminal) {
-          return kNoTty;
-        }
-        return RunOnTerminal(*terminal, [](Console&) -> int {
-          throw ProgramExit{106, "Runtime error 106 at 2001:0003!\r\n"};
-        });
-      },
-      kTimeLimit);
+  const ChildEnd end = RunOnOwnTerminal([](int) {
+    std::array<int, 2> pipe_ends{};
+    if (pipe(pipe_ends.data()) != 0 || close(pipe_ends[0]) != 0 ||
+        dup2(pipe_ends[1], STDOUT_FILENO) != STDOUT_FILENO) {
+      return kNoPipe;
+    }
+    return WithTerminal([](Terminal& terminal) {
+      return RunOnTerminal(terminal, [](Console&) -> int {
+        throw ProgramExit{106, "Runtime error 106 at 2001:0003!\r\n"};
+      });
+    });
+  });
   ASSERT_EQ(end.failure, "");
   EXPECT_EQ(end.status, 106);
 }
@@ -161,22 +149,13 @@ TEST(ProgramOnTerminalWithAClosedPipe, EndsWithTheReportsStatus) {
 // has ended leaves the status the program chose.
 TEST(ProgramOnTerminalEnded, KeepsItsStatusThroughTheBreakKeysSignals) {
   for (const int signal_number : {SIGINT, SIGQUIT}) {
-    const ChildEnd end = RunInChild(
-        [signal_number] {
-          const int tty = TakeNewTerminal();
-          if (tty < 0) {
-            return kNoTty;
-          }
-          std::string error;
-          const std::unique_ptr<Terminal> terminal = Terminal::Open(error);
-          if (!terminal) {
-            return kNoTty;
-          }
-          const int status = RunOnTerminal(*terminal, [](Console&) { return 7; });
-          raise(signal_number);
-          return status;
-        },
-        kTimeLimit);
+    const ChildEnd end = RunOnOwnTerminal([signal_number](int) {
+      return WithTerminal([signal_number](Terminal& terminal) {
+        const int status = RunOnTerminal(terminal, [](Console&) { return 7; });
+        raise(signal_number);
+        return status;
+      });
+    });
     EXPECT_EQ(end.failure, "") << strsignal(signal_number);
     EXPECT_EQ(end.status, 7) << strsignal(signal_number);
   }
@@ -198,51 +177,35 @@ void ThrowThrough(const std::function<void()>& thrower) noexcept {
   thrower();
 }
 
-class FailureNothingCatches : public ::testing::TestWithParam<UncaughtFailure> {
- protected:
-  ScratchDirectory directory_;
-};
+using FailureNothingCatches = ChildWithItsOutputs<UncaughtFailure>;
 
 TEST_P(FailureNothingCatches, EndsWithOneLineAndStatusOneAfterTheTerminalIsBack) {
   const UncaughtFailure& failure = GetParam();
-  const std::string out = directory_.PathOf("stdout");
-  const std::string err = directory_.PathOf("stderr");
-  const ChildEnd end = RunInChild(
-      [&] {
-        const int tty = TakeNewTerminal();
-        if (tty < 0) {
-          return kNoTty;
-        }
-        if (!RedirectTo(STDOUT_FILENO, out) || !RedirectTo(STDERR_FILENO, err)) {
-          return kNoFiles;
-        }
-        // The program, in a process of its own: this one reads the modes it left.
-        const pid_t program = fork();
-        if (program == 0) {
-          EndUncaughtFailuresCleanly();
-          std::string error;
-          const std::unique_ptr<Terminal> terminal = Terminal::Open(error);
-          if (terminal) {
-            failure.fail();
-          }
-          _exit(kNoTty);
-        }
-        int wait_status = 0;
-        while (waitpid(program, &wait_status, 0) < 0) {
-          if (errno != EINTR) {
-            return kNoChild;
-          }
-        }
-        if (!InLineMode(tty)) {
-          return kStillRaw;
-        }
-        return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-      },
-      kTimeLimit);
+  const ChildEnd end = Run([&](int tty) {
+    // The program, in a process of its own: this one reads the modes it left.
+    const pid_t program = testing::FlushedFork();
+    if (program == 0) {
+      EndUncaughtFailuresCleanly();
+      _exit(WithTerminal([&](Terminal&) {
+        failure.fail();
+        return testing::kNoTerminal;
+      }));
+    }
+    int wait_status = 0;
+    while (waitpid(program, &wait_status, 0) < 0) {
+      if (errno != EINTR) {
+        return kNoChild;
+      }
+    }
+    if (!InLineMode(tty)) {
+      return kStillRaw;
+    }
+    return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+  });
   ASSERT_EQ(end.failure, "");
   EXPECT_EQ(end.status, 1);
-  EXPECT_EQ(directory_.Bytes("stdout"), "");
-  EXPECT_EQ(directory_.Bytes("stderr"), failure.standardError);
+  EXPECT_EQ(Output(), "");
+  EXPECT_EQ(Errors(), failure.standardError);
 }
 
 INSTANTIATE_TEST_SUITE_P(

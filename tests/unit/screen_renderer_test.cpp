@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "support/game_fixture.hpp"
 #include "support/mini_terminal.hpp"
+#include "support/scripted_game.hpp"
 #include "ui/play_loop.hpp"
 
 namespace kocka {

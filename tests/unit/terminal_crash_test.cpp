@@ -17,23 +17,23 @@
 #include "support/case_name.hpp"
 #include "support/child_process.hpp"
 #include "support/own_terminal.hpp"
+#include "support/signal_cases.hpp"
 #include "term/terminal.hpp"
 
 namespace kocka {
 namespace {
 
 using testing::ChildEnd;
-using testing::RunInChild;
-using testing::TakeNewTerminal;
-
-constexpr unsigned kTimeLimit = 20;
+using testing::InLineMode;
+using testing::RunOnOwnTerminal;
+using testing::WithTerminal;
 
 // What the replaced action saw, as the child's exit status.
 constexpr int kReachedRestored = 42;      // the tty back in line mode, the details right
 constexpr int kReachedRaw = 43;           // still in raw mode when it ran
 constexpr int kReachedWrongDetails = 44;  // the fault's address lost
 constexpr int kNotReached = 45;
-constexpr int kNoTty = 46;
+// 46: testing::kNoTerminal, no terminal of its own or no Terminal on it
 constexpr int kRawAgain = 47;  // the program went on in raw mode after the action returned
 constexpr int kStillRaw = 48;  // the program went on without the tty restored
 constexpr int kNotRawAgain = 49;
@@ -47,11 +47,6 @@ struct CrashWitness {
   volatile std::sig_atomic_t sawRestored = 0;
 };
 CrashWitness witness;
-
-bool InLineMode(int tty) {
-  termios modes{};
-  return tcgetattr(tty, &modes) == 0 && (modes.c_lflag & ICANON) != 0;
-}
 
 void ReplacedAction(int /*signal*/, siginfo_t* info, void* /*context*/) {
   if (!InLineMode(witness.tty)) {
@@ -106,28 +101,15 @@ class CrashDuringTheGame : public ::testing::TestWithParam<Crash> {};
 
 TEST_P(CrashDuringTheGame, RestoresTheTtyThenReachesTheReplacedAction) {
   const Crash& crash = GetParam();
-  const ChildEnd end = RunInChild(
-      [&crash] {
-        witness.tty = TakeNewTerminal();
-        if (witness.tty < 0) {
-          return kNoTty;
-        }
-        struct sigaction replaced {};
-        replaced.sa_sigaction = ReplacedAction;
-        replaced.sa_flags = SA_SIGINFO;
-        sigemptyset(&replaced.sa_mask);
-        sigaction(crash.signal, &replaced, nullptr);
-        std::string error;
-        const std::unique_ptr<Terminal> terminal = Terminal::Open(error);
-        if (!terminal) {
-          return kNoTty;
-        }
-        if (!Bring(crash)) {
-          return kCannotBring;
-        }
-        return kNotReached;
-      },
-      kTimeLimit);
+  const ChildEnd end = RunOnOwnTerminal([&crash](int tty) {
+    witness.tty = tty;
+    struct sigaction replaced {};
+    replaced.sa_sigaction = ReplacedAction;
+    replaced.sa_flags = SA_SIGINFO;
+    sigemptyset(&replaced.sa_mask);
+    sigaction(crash.signal, &replaced, nullptr);
+    return WithTerminal([&crash](Terminal&) { return Bring(crash) ? kNotReached : kCannotBring; });
+  });
   ASSERT_EQ(end.failure, "");
   if (end.status == kCannotBring) {
     GTEST_SKIP() << "the signal cannot come that way on this system";
@@ -135,40 +117,28 @@ TEST_P(CrashDuringTheGame, RestoresTheTtyThenReachesTheReplacedAction) {
   EXPECT_EQ(end.status, kReachedRestored);
 }
 
-// Every signal whose default action ends the process, and each cause a
-// crash signal can have.
-INSTANTIATE_TEST_SUITE_P(
-    Crashes, CrashDuringTheGame,
-    ::testing::Values(Crash{"SegvFault", SIGSEGV, Cause::MemoryFault},
-                      Crash{"SegvSent", SIGSEGV, Cause::Sent}, Crash{"Abort", SIGABRT, Cause::Sent},
-                      Crash{"Bus", SIGBUS, Cause::Sent}, Crash{"Fpe", SIGFPE, Cause::Sent},
-                      Crash{"Ill", SIGILL, Cause::Sent}, Crash{"TrapFault", SIGTRAP, Cause::Trap},
-                      Crash{"Trap", SIGTRAP, Cause::Sent}, Crash{"Sys", SIGSYS, Cause::Sent}),
-    testing::CaseName{});
-
-// Those the platform has.
-std::vector<Crash> EndingSignals() {
-  std::vector<Crash> signals{
-      {"Xcpu", SIGXCPU, Cause::Sent},     {"Usr1", SIGUSR1, Cause::Sent},
-      {"Usr2", SIGUSR2, Cause::Sent},     {"Alrm", SIGALRM, Cause::Sent},
-      {"Vtalrm", SIGVTALRM, Cause::Sent}, {"Prof", SIGPROF, Cause::Sent},
-      {"RtMin", SIGRTMIN, Cause::Sent},   {"RtMinPlus3", SIGRTMIN + 3, Cause::Sent},
-      {"RtMax", SIGRTMAX, Cause::Sent},
-  };
-#ifdef SIGIO
-  signals.push_back({"Io", SIGIO, Cause::Sent});
-#endif
-#ifdef SIGPWR
-  signals.push_back({"Pwr", SIGPWR, Cause::Sent});
-#endif
-#ifdef SIGSTKFLT
-  signals.push_back({"Stkflt", SIGSTKFLT, Cause::Sent});
-#endif
-  return signals;
+// Every signal of the table whose default action ends the process, sent.
+std::vector<Crash> SentSignals(SignalAction action) {
+  std::vector<Crash> crashes;
+  for (const testing::SignalCase& sent : testing::SignalCases({action})) {
+    crashes.push_back({sent.name, sent.signal, Cause::Sent});
+  }
+  return crashes;
 }
 
-INSTANTIATE_TEST_SUITE_P(EndingSignals, CrashDuringTheGame, ::testing::ValuesIn(EndingSignals()),
+// The crashes: each sent, and the causes that only the processor gives.
+std::vector<Crash> Crashes() {
+  std::vector<Crash> crashes = SentSignals(SignalAction::Crash);
+  crashes.push_back({"SegvFault", SIGSEGV, Cause::MemoryFault});
+  crashes.push_back({"TrapFault", SIGTRAP, Cause::Trap});
+  return crashes;
+}
+
+INSTANTIATE_TEST_SUITE_P(Crashes, CrashDuringTheGame, ::testing::ValuesIn(Crashes()),
                          testing::CaseName{});
+// The others, which end it by the signal.
+INSTANTIATE_TEST_SUITE_P(EndingSignals, CrashDuringTheGame,
+                         ::testing::ValuesIn(SentSignals(SignalAction::End)), testing::CaseName{});
 
 // An action put back that lets the program go on brings the game back in
 // raw mode, as it was.
@@ -191,33 +161,25 @@ class SignalThatLetsTheGameGoOn : public ::testing::TestWithParam<GoingOn> {};
 
 TEST_P(SignalThatLetsTheGameGoOn, LeavesTheGameInRawMode) {
   const GoingOn& going = GetParam();
-  const ChildEnd end = RunInChild(
-      [&going] {
-        witness.tty = TakeNewTerminal();
-        if (witness.tty < 0) {
-          return kNoTty;
-        }
-        std::signal(going.signal, going.startAction);
-        std::string error;
-        const std::unique_ptr<Terminal> terminal = Terminal::Open(error);
-        if (!terminal) {
-          return kNoTty;
-        }
-        struct sigaction now {};
-        sigaction(going.signal, nullptr, &now);
-        if (going.startAction == SIG_IGN && now.sa_handler != SIG_IGN) {
-          return kTakenOver;
-        }
-        raise(going.signal);
-        if (InLineMode(witness.tty)) {
-          return kNotRawAgain;
-        }
-        if (going.startAction == SIG_IGN) {
-          return kStillRaw;
-        }
-        return witness.sawRestored != 0 ? kRawAgain : kReachedRaw;
-      },
-      kTimeLimit);
+  const ChildEnd end = RunOnOwnTerminal([&going](int tty) {
+    witness.tty = tty;
+    std::signal(going.signal, going.startAction);
+    return WithTerminal([&going](Terminal&) {
+      struct sigaction now {};
+      sigaction(going.signal, nullptr, &now);
+      if (going.startAction == SIG_IGN && now.sa_handler != SIG_IGN) {
+        return kTakenOver;
+      }
+      raise(going.signal);
+      if (InLineMode(witness.tty)) {
+        return kNotRawAgain;
+      }
+      if (going.startAction == SIG_IGN) {
+        return kStillRaw;
+      }
+      return witness.sawRestored != 0 ? kRawAgain : kReachedRaw;
+    });
+  });
   ASSERT_EQ(end.failure, "");
   EXPECT_EQ(end.status, going.status);
 }
