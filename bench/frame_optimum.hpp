@@ -111,15 +111,15 @@ class FrameOptimum {
     if (from_column == column && from_row == row) {
       return 0;
     }
-    std::size_t best = row == 1 && column == 1
-                           ? 3
-                           : 3 + Digits(row) + (column == 1 ? 0 : 1 + Digits(column));
+    std::size_t best =
+        row == 1 && column == 1 ? 3 : 3 + Digits(row) + (column == 1 ? 0 : 1 + Digits(column));
     if (from_column == 0) {
       return best;
     }
     std::size_t vertical = 0;
     if (row > from_row) {
-      vertical = std::min<std::size_t>(static_cast<std::size_t>(row - from_row), Csi(row - from_row));
+      vertical =
+          std::min<std::size_t>(static_cast<std::size_t>(row - from_row), Csi(row - from_row));
     } else if (row < from_row) {
       vertical = Csi(from_row - row);
     }

@@ -24,8 +24,8 @@ struct FrameCost {
   std::string screen;  // the screen the key led to
   bool play = false;   // a key of play that turned the cube
   std::size_t bytes = 0;
-  std::size_t fewest = 0;            // with the erases
-  std::size_t fewestWithout = 0;     // moves, colours and characters only
+  std::size_t fewest = 0;         // with the erases
+  std::size_t fewestWithout = 0;  // moves, colours and characters only
 };
 
 // A key and the screen it leads to; play keys are one step each.
@@ -38,9 +38,8 @@ struct TourStep {
 // Draws 0 2 1 0 2 1 scramble the 3x3 cube that "xxtttsrrwwwe" solves.
 inline std::vector<TourStep> TourSteps() {
   std::vector<TourStep> steps{
-      {"o", "controls", false},        {"\x1b", "main menu", false},
-      {"n", "size prompt", false},     {"3", "3x3 game", false},
-      {"-", "hint", false},            {"\r", "3x3 game", false},
+      {"o", "controls", false}, {"\x1b", "main menu", false}, {"n", "size prompt", false},
+      {"3", "3x3 game", false}, {"-", "hint", false},         {"\r", "3x3 game", false},
   };
   const std::string solve = "xxtttsrrwwwe";
   for (std::size_t key = 0; key + 1 < solve.size(); ++key) {

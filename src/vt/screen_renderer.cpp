@@ -179,10 +179,11 @@ void ScreenRenderer::RenderRow(const Screen& next, int row, std::string& out) {
   const Cell blank = next.at(erase_at, row);
   int start = erase_at;
   std::size_t best = Move(drawing_.cursorColumn, drawing_.cursorRow, start, row).size();
-  for (int earlier = erase_at - 1; earlier >= 1 && LooksSame(next.at(earlier, row), blank) &&
-                                   !Changed(next, earlier, row);
+  for (int earlier = erase_at - 1;
+       earlier >= 1 && LooksSame(next.at(earlier, row), blank) && !Changed(next, earlier, row);
        --earlier) {
-    if (const std::size_t cost = Move(drawing_.cursorColumn, drawing_.cursorRow, earlier, row).size();
+    if (const std::size_t cost =
+            Move(drawing_.cursorColumn, drawing_.cursorRow, earlier, row).size();
         cost < best) {
       best = cost;
       start = earlier;
