@@ -303,11 +303,17 @@ int ScreenRenderer::RenderBlanks(const Screen& next, int row, int column, bool p
     ++run_end;
   }
   const bool to_the_edge = run_end > comparedColumns_ && CanEraseToTheEdge(next, background);
+  std::size_t write_cost = BlanksCost(next, row, column, last);
+  // No erase is shorter than three blanks, and none leaves the cursor
+  // further on; the short runs of play are written at once.
+  const bool short_run = write_cost <= 3 && (placed || !to_the_edge);
   int changed = run_end;  // the next cell to change after the run
-  while (changed <= comparedColumns_ && !Changed(next, changed, row)) {
+  while (!short_run && changed <= comparedColumns_ && !Changed(next, changed, row)) {
     ++changed;
   }
-  std::size_t write_cost = BlanksCost(next, row, column, last);
+  if (short_run) {
+    return WriteBlanks(next, row, column, last, out);
+  }
   if (!placed) {
     write_cost += Move(drawing_.cursorColumn, drawing_.cursorRow, column, row).size();
   }
@@ -344,8 +350,13 @@ int ScreenRenderer::RenderBlanks(const Screen& next, int row, int column, bool p
     out += to_the_edge ? std::string("\x1b[K") : Csi(last - start + 1, 'X');
     return last + 1;
   }
+  return WriteBlanks(next, row, column, last, out);
+}
+
+int ScreenRenderer::WriteBlanks(const Screen& next, int row, int column, int last,
+                                std::string& out) {
   MoveTo(column, row, out);
-  // Written: the unchanged blanks between the changed ones again where that
+  // The unchanged blanks between the changed ones written again where that
   // is cheaper than a move.
   while (column <= last) {
     if (Changed(next, column, row)) {

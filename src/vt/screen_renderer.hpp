@@ -48,6 +48,8 @@ class ScreenRenderer {
   // shorter. The column after the cells it covers; the cursor is there
   // unless they were erased or reach the last column.
   int RenderBlanks(const Screen& next, int row, int column, bool placed, std::string& out);
+  // Writes the run's changed blanks [column, last]; the column after.
+  int WriteBlanks(const Screen& next, int row, int column, int last, std::string& out);
   void EmitCell(const Cell& cell, int column, std::string& out);
   // Whether the compared part of the row is in the last frame as in next,
   // cell for cell: a row that costs nothing, found at the cost of a compare.
