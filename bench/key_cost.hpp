@@ -1,6 +1,7 @@
 #pragma once
 // The processor time of a 3x3 game's keys and their frames on a console of
-// a window's size (bounded as the game bounds it), in-process: per key.
+// a window's size (bounded as the game bounds it), in-process: per key,
+// from the first frame on.
 
 #include <time.h>
 
@@ -33,19 +34,23 @@ inline double CpuPerKey(int columns, int rows, const std::string& keys) {
   renderer.SetWindow(columns, rows);
   std::string output;
   std::size_t frames = 0;
+  double start = 0;
+  // From the first frame on: the console's and the renderer's set-up for the
+  // size is the start-up's, not a key's.
   device.Watch([&](const Screen& screen, std::size_t /*keys_read*/) {
     output.clear();
     renderer.Render(screen, output);
-    ++frames;
+    if (frames++ == 0) {
+      start = CpuMicroseconds();
+    }
   });
   Console console(columns, rows, device);
   testing::ScriptedRandom random = testing::ScriptedRandom::Repeating({1});
   PosixFileSystem files;  // nothing is saved
   Game game(console, random, files);
   UseStartColours(console);
-  const double start = CpuMicroseconds();
   PlayNewGame(game, 3);
-  return (CpuMicroseconds() - start) / static_cast<double>(frames);
+  return (CpuMicroseconds() - start) / static_cast<double>(frames - 1);
 }
 
 }  // namespace kocka::bench
