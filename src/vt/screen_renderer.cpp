@@ -160,74 +160,80 @@ void ScreenRenderer::PaintBlank(const Screen& next, std::string& out) {
 }
 
 void ScreenRenderer::RenderRow(const Screen& next, int row, std::string& out) {
-  // The row as the cells go; and, when old text is to go from the first
-  // changed blank on, with the rest of the row erased there first and only
-  // what differs from the erased row sent after. The shorter is sent.
-  const int erase_at = EraseCandidate(next, row);
-  if (erase_at == 0) {
+  // The row as the cells go; and, where old text gives way to blanks, with
+  // the rest of the row erased in their background first, from the first
+  // changed cell or from the first changed blank of it, and only what
+  // differs from the erased row sent after. The shortest is sent.
+  const std::optional<Cell> blank = GoneTextBlank(next, row);
+  if (!blank) {
     RenderCells(next, row, 1, comparedColumns_, out);
     return;
   }
   const Drawing before = drawing_;
-  std::string cells;
-  RenderCells(next, row, 1, comparedColumns_, cells);
-  const Drawing after_cells = drawing_;
-  drawing_ = before;
-  std::string erased;
-  RenderCells(next, row, 1, erase_at - 1, erased);
-  // From the blank before it that the cursor reaches cheapest.
-  const Cell blank = next.at(erase_at, row);
-  int start = erase_at;
-  std::size_t best = Move(drawing_.cursorColumn, drawing_.cursorRow, start, row).size();
-  for (int earlier = erase_at - 1;
-       earlier >= 1 && LooksSame(next.at(earlier, row), blank) && !Changed(next, earlier, row);
-       --earlier) {
-    if (const std::size_t cost =
-            Move(drawing_.cursorColumn, drawing_.cursorRow, earlier, row).size();
-        cost < best) {
-      best = cost;
-      start = earlier;
+  std::string best;
+  RenderCells(next, row, 1, comparedColumns_, best);
+  Drawing after_best = drawing_;
+  int first_changed = 1;
+  while (!Changed(next, first_changed, row)) {
+    ++first_changed;
+  }
+  int first_blank = first_changed;
+  while (!LooksSame(next.at(first_blank, row), *blank) || !Changed(next, first_blank, row)) {
+    ++first_blank;
+  }
+  for (const int erase_at : {first_changed, first_blank}) {
+    drawing_ = before;
+    std::string erased;
+    RenderCells(next, row, 1, erase_at - 1, erased);
+    // From the blank before it that the cursor reaches cheapest, and back
+    // from there to a cell to be written.
+    const bool written_next = !LooksSame(next.at(erase_at, row), *blank);
+    const auto start_cost = [&](int column) {
+      return Move(drawing_.cursorColumn, drawing_.cursorRow, column, row).size() +
+             (written_next ? Move(column, row, erase_at, row).size() : 0);
+    };
+    int start = erase_at;
+    std::size_t cheapest = start_cost(start);
+    for (int earlier = erase_at - 1;
+         earlier >= 1 && LooksSame(next.at(earlier, row), *blank) && !Changed(next, earlier, row);
+         --earlier) {
+      if (const std::size_t cost = start_cost(earlier); cost < cheapest) {
+        cheapest = cost;
+        start = earlier;
+      }
+    }
+    MoveTo(start, row, erased);
+    SetPen(*blank, erased);
+    erased += "\x1b[K";
+    erasedFrom_ = start;
+    erasedBackground_ = blank->bg;
+    RenderCells(next, row, erase_at, comparedColumns_, erased);
+    erasedFrom_ = 0;
+    if (erased.size() < best.size()) {
+      best = std::move(erased);
+      after_best = drawing_;
+    }
+    if (first_blank == first_changed) {
+      break;
     }
   }
-  MoveTo(start, row, erased);
-  SetPen(blank, erased);
-  erased += "\x1b[K";
-  erasedFrom_ = start;
-  erasedBackground_ = blank.bg;
-  RenderCells(next, row, erase_at, comparedColumns_, erased);
-  erasedFrom_ = 0;
-  if (erased.size() < cells.size()) {
-    out += erased;
-    return;
-  }
-  drawing_ = after_cells;
-  out += cells;
+  drawing_ = after_best;
+  out += best;
 }
 
-int ScreenRenderer::EraseCandidate(const Screen& next, int row) const {
-  // Worth a try only where old text gives way to blanks: of the background
-  // of the first such, from the first changed blank of it.
-  int first_gone = 0;
-  for (int column = 1; column <= comparedColumns_ && first_gone == 0; ++column) {
-    if (IsBlank(next.at(column, row).ch) && !IsBlank(shown_->at(column, row).ch) &&
-        Changed(next, column, row)) {
-      first_gone = column;
-    }
-  }
-  if (first_gone == 0) {
-    return 0;
-  }
-  const std::uint8_t background = next.at(first_gone, row).bg;
-  if (!CanEraseToTheEdge(next, background)) {
-    return 0;
-  }
-  for (int column = 1; column < first_gone; ++column) {
+std::optional<Cell> ScreenRenderer::GoneTextBlank(const Screen& next, int row) const {
+  // Of the last old text that gives way to a blank: the background the rest
+  // of a row has.
+  for (int column = comparedColumns_; column >= 1; --column) {
     const Cell& wanted = next.at(column, row);
-    if (IsBlank(wanted.ch) && wanted.bg == background && Changed(next, column, row)) {
-      return column;
+    if (IsBlank(wanted.ch) && !IsBlank(shown_->at(column, row).ch) && Changed(next, column, row)) {
+      if (!CanEraseToTheEdge(next, wanted.bg)) {
+        return std::nullopt;
+      }
+      return wanted;
     }
   }
-  return first_gone;
+  return std::nullopt;
 }
 
 bool ScreenRenderer::CanEraseToTheEdge(const Screen& next, std::uint8_t background) const {

@@ -37,9 +37,9 @@ class ScreenRenderer {
   void RenderRow(const Screen& next, int row, std::string& out);
   // The changed cells of the row's columns [from, to].
   void RenderCells(const Screen& next, int row, int from, int to, std::string& out);
-  // The first changed blank of the row when erasing the rest of the row from
-  // there may be shorter; 0 when not.
-  int EraseCandidate(const Screen& next, int row) const;
+  // A blank of the background that old text gives way to, when erasing the
+  // rest of the row in it may be shorter; nothing when not.
+  std::optional<Cell> GoneTextBlank(const Screen& next, int row) const;
   // Whether an erase to the window's edge in the background leaves every
   // cell it reaches as next wants it, once the row's cells are written.
   bool CanEraseToTheEdge(const Screen& next, std::uint8_t background) const;
