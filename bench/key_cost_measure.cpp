@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
   const int games = argc > 3 ? std::atoi(argv[3]) : 5;
   const std::string keys = kocka::bench::GameKeys(3);
   std::vector<double> per_key;
+  per_key.reserve(static_cast<std::size_t>(games));
   for (int game = 0; game < games; ++game) {
     per_key.push_back(kocka::bench::CpuPerKey(columns, rows, keys));
   }
