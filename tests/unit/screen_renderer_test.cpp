@@ -284,6 +284,31 @@ TEST(ScreenRenderer, OldTextGoesByAnEraseInTheBackgroundOfTheBlanks) {
   }
 }
 
+// Every screen of the game, one after another as a player meets them (the
+// controls, the menu, the size prompt, a game solved by the hint's keys, the
+// congratulation, the save question, the save and load dialogs, a 2x2 game),
+// shows on the terminal cell for cell, erased cells in their colours.
+TEST(ScreenRenderer, EveryScreenOfTheGameShowsExactly) {
+  testing::ScriptedGame run;
+  run.random.SetDraws({0, 2, 1, 0, 2, 1});
+  ASSERT_EQ(run.RunWith("o\x1bn3-\rxxtttsrrwwwe\x1bkstklxn2y\x1bk\x1b"), 0);
+  ScreenRenderer renderer;
+  renderer.SetWindow(80, 50);
+  MiniTerminal terminal(80, 50);
+  std::size_t rows_erased = 0;
+  for (std::size_t frame = 0; frame < run.device.frames().size(); ++frame) {
+    std::string bytes;
+    renderer.Render(run.frame(frame), bytes);
+    terminal.Feed(bytes);
+    ASSERT_TRUE(Shows(terminal, run.frame(frame), 80, 50)) << "frame " << frame;
+    for (std::size_t at = bytes.find("\x1b[K"); at != std::string::npos;
+         at = bytes.find("\x1b[K", at + 1)) {
+      ++rows_erased;
+    }
+  }
+  EXPECT_GT(rows_erased, 100U) << "the changes of screen erase old text";
+}
+
 // A screen as wide as the window whose rest is blue: the erase of the rest
 // of the row may go, since the window ends where the screen does; a screen
 // narrower than the window cannot erase to the window's edge in blue.
