@@ -10,6 +10,7 @@
 #include "cube/key_moves.hpp"
 #include "cube/new_game.hpp"
 #include "cube/random_source.hpp"
+#include "frame_optimum.hpp"
 #include "save/file_system.hpp"
 #include "support/scripted_device.hpp"
 #include "support/scripted_random.hpp"
@@ -41,14 +42,19 @@ class FrameMeter {
         std::string repaint;
         fresh.Render(screen, repaint);
         repaintBytes_ += repaint.size();
+        fewestBytes_ += FrameOptimum(*previous_, screen, screen.columns, screen.rows, true)
+                            .Bytes(previous_->cursorColumn, previous_->cursorRow, pen_);
       }
     }
+    pen_ = PenAfter(pen_, output_);
     previous_ = screen;
   }
 
   double frames() const { return static_cast<double>(frames_); }
   double bytes() const { return static_cast<double>(bytes_); }
   double repaintBytes() const { return static_cast<double>(repaintBytes_); }
+  // The fewest bytes that could have drawn the same frames (frame_optimum.hpp).
+  double fewestBytes() const { return static_cast<double>(fewestBytes_); }
   double changedCells() const { return static_cast<double>(changedCells_); }
 
  private:
@@ -59,6 +65,8 @@ class FrameMeter {
   std::size_t frames_ = 0;
   std::size_t bytes_ = 0;
   std::size_t repaintBytes_ = 0;
+  std::size_t fewestBytes_ = 0;
+  TerminalPen pen_;
   std::size_t changedCells_ = 0;
 };
 

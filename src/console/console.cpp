@@ -34,7 +34,22 @@ void Console::Break() {
 }
 
 void Console::ClearScreen() {
-  std::fill(screen_.cells.begin(), screen_.cells.end(), Blank());
+  // Only the used part differs from the clear blank; a blank of other
+  // colours fills the whole screen.
+  const Cell blank = Blank();
+  if (blank == screen_.clear) {
+    const auto width = static_cast<std::size_t>(screen_.columns);
+    const auto used = static_cast<std::ptrdiff_t>(screen_.usedColumns);
+    for (std::size_t row = 0; row < static_cast<std::size_t>(screen_.usedRows); ++row) {
+      const auto start = screen_.cells.begin() + static_cast<std::ptrdiff_t>(row * width);
+      std::fill(start, start + used, blank);
+    }
+  } else {
+    std::fill(screen_.cells.begin(), screen_.cells.end(), blank);
+    screen_.clear = blank;
+  }
+  screen_.usedColumns = 0;
+  screen_.usedRows = 0;
   screen_.cursorColumn = 1;
   screen_.cursorRow = 1;
 }
@@ -60,6 +75,7 @@ void Console::Put(unsigned char ch) {
   Cell cell = pen_;
   cell.ch = ch;
   screen_.at(screen_.cursorColumn, screen_.cursorRow) = cell;
+  screen_.Use(screen_.cursorColumn, screen_.cursorRow);
   if (++screen_.cursorColumn > screen_.columns) {
     screen_.cursorColumn = 1;
     NextRow();
@@ -79,6 +95,7 @@ void Console::Scroll() {
   const auto width = static_cast<std::ptrdiff_t>(screen_.columns);
   std::move(screen_.cells.begin() + width, screen_.cells.end(), screen_.cells.begin());
   std::fill(screen_.cells.end() - width, screen_.cells.end(), Blank());
+  screen_.Use(screen_.columns, screen_.rows);  // every row moved
   ++scrolls_;
 }
 
@@ -131,6 +148,7 @@ std::string Console::ReadLine() {
     text.pop_back();
     const int row = std::max(1, echo.row - static_cast<int>(scrolls_ - echo.scrolls));
     screen_.at(echo.column, row) = Blank();
+    screen_.Use(echo.column, row);
     screen_.cursorColumn = echo.column;
     screen_.cursorRow = row;
   };

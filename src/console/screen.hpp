@@ -1,6 +1,7 @@
 #pragma once
 // The text screen as the console holds it: a grid of character cells in the
-// IBM PC text palette, and the cursor.
+// IBM PC text palette, the cursor, and the part of it that was written to,
+// beyond which every cell is one blank.
 
 #include <cstdint>
 #include <vector>
@@ -26,11 +27,24 @@ struct Screen {
   Cell& at(int column, int row) { return cells[Index(column, row)]; }
   const Cell& at(int column, int row) const { return cells[Index(column, row)]; }
 
+  // Widens the used part to take in the cell; whoever writes through at()
+  // beyond the used part says so here.
+  void Use(int column, int row) {
+    usedColumns = column > usedColumns ? column : usedColumns;
+    usedRows = row > usedRows ? row : usedRows;
+  }
+
   int columns;
   int rows;
   std::vector<Cell> cells;
   int cursorColumn = 1;
   int cursorRow = 1;
+  // Every cell beyond the first usedColumns columns or the first usedRows
+  // rows is `clear`, so that the work on a screen follows what was drawn on
+  // it rather than its size. A screen made here counts as used in full.
+  int usedColumns = columns;
+  int usedRows = rows;
+  Cell clear;
 
  private:
   std::size_t Index(int column, int row) const {

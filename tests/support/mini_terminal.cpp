@@ -88,6 +88,10 @@ void MiniTerminal::Print(unsigned char ch) {
 void MiniTerminal::Control(char final_byte, std::string_view parameters) {
   const std::vector<int> numbers = Numbers(parameters);
   const int n = std::max(1, numbers[0]);
+  if (final_byte == 'K' || final_byte == 'X') {
+    // Terminals disagree on what an erase right after the last column does.
+    ASSERT_FALSE(wrapPending_) << "an erase after writing into the last column";
+  }
   wrapPending_ = false;
   switch (final_byte) {
     case 'H':
@@ -114,11 +118,27 @@ void MiniTerminal::Control(char final_byte, std::string_view parameters) {
         cell.ch = ' ';
       }
       return;
+    case 'K':
+      ASSERT_EQ(numbers[0], 0) << "only the rest of the row is erased";
+      Erase(screen_.columns - screen_.cursorColumn + 1);
+      return;
+    case 'X':
+      Erase(n);
+      return;
     case 'm':
       Sgr(parameters);
       return;
     default:
       FAIL() << "unexpected sequence ending in " << final_byte;
+  }
+}
+
+// As xterm and libvterm erase: blanks in the pen's colours, nothing else of
+// it kept, the cursor where it was, and nothing beyond the row's end.
+void MiniTerminal::Erase(int cells) {
+  const int end = std::min(screen_.columns, screen_.cursorColumn + cells - 1);
+  for (int column = screen_.cursorColumn; column <= end; ++column) {
+    screen_.at(column, screen_.cursorRow) = Cell{' ', pen_.fg, pen_.bg, false};
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Just enough of a terminal to replay what the renderer sends: cursor moves,
-// colours, clear, and printable characters with deferred wrap at the margin.
+// colours, clear, the erase of the rest of a row (CSI K) and of a run of
+// cells (CSI n X), and printable characters with deferred wrap at the margin.
 
 #include <string_view>
 
@@ -20,6 +21,7 @@ class MiniTerminal {
  private:
   void Print(unsigned char ch);
   void Control(char final_byte, std::string_view parameters);
+  void Erase(int cells);
   void Sgr(std::string_view parameters);
 
   Screen screen_;

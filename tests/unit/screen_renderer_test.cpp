@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/console.hpp"
 #include "support/mini_terminal.hpp"
 #include "support/scripted_game.hpp"
 #include "ui/play_loop.hpp"
@@ -222,6 +223,160 @@ TEST(ScreenRenderer, RepaintAfterTheWindowGrowsShowsTheWholeFrame) {
   MiniTerminal wide(80, 50);
   wide.Feed(repaint);
   EXPECT_TRUE(Shows(wide, model, 80, 50));
+}
+
+// Old text that gives way to blanks goes by an erase where that is shorter,
+// and the erased cells show the background the blanks have: the terminal
+// fills them with its current one.
+struct GivingWay {
+  const char* what;
+  int screenColumns;        // the window is 80 columns wide
+  std::uint8_t background;  // of the blanks where the text stood
+  int from;                 // the text stood in [from, to] of row 5
+  int to;
+  Cell after;             // a cell at (to + 10, 5) in both frames, unless blank
+  std::string_view sent;  // the erase that goes
+};
+
+TEST(ScreenRenderer, OldTextGoesByAnEraseInTheBackgroundOfTheBlanks) {
+  constexpr Cell kKept{'k', 14, 0, false};
+  constexpr Cell kNone{' ', 7, 0, false};
+  const std::vector<GivingWay> cases{
+      {"the rest of a row, black", 80, 0, 10, 70, kNone, "\x1b[K"},
+      {"the rest of a row, blue", 80, 1, 10, 70, kNone, "\x1b[K"},
+      {"the rest of a row from its first column", 80, 4, 1, 60, kNone, "\x1b[K"},
+      {"a run before text that stays, black, from the first column", 80, 0, 10, 40, kKept,
+       "\x1b[5H\x1b[40X"},
+      {"a run before text that stays, green", 80, 2, 10, 40, kKept, "\x1b[31X"},
+      {"the rest of a screen narrower than the window", 40, 3, 5, 30, kNone, "\x1b[36X"},
+  };
+  for (const GivingWay& way : cases) {
+    ScreenRenderer renderer;
+    renderer.SetWindow(80, 50);
+    MiniTerminal terminal(80, 50);
+    Screen model(way.screenColumns, 50);
+    for (int column = way.from; column <= way.to; ++column) {
+      model.at(column, 5) = Cell{static_cast<unsigned char>('a' + column % 26), 15, 5, false};
+    }
+    if (way.after.ch != ' ') {
+      model.at(way.to + 10, 5) = way.after;
+    }
+    std::string bytes;
+    renderer.Render(model, bytes);
+    terminal.Feed(bytes);
+    for (int column = way.from; column <= way.to; ++column) {
+      model.at(column, 5) = Cell{' ', 7, way.background, false};
+    }
+    if (way.after.ch == ' ') {
+      for (int column = way.to + 1; column <= way.screenColumns; ++column) {
+        model.at(column, 5) = Cell{' ', 7, way.background, false};
+      }
+    }
+    bytes.clear();
+    renderer.Render(model, bytes);
+    terminal.Feed(bytes);
+    EXPECT_NE(bytes.find(way.sent), std::string::npos) << way.what << ": " << bytes;
+    EXPECT_TRUE(Shows(terminal, model, way.screenColumns, 50)) << way.what;
+    // Beyond a narrower screen the window keeps the black of the clear.
+    for (int column = way.screenColumns + 1; column <= 80; ++column) {
+      EXPECT_EQ(terminal.screen().at(column, 5).bg, 0) << way.what << ", column " << column;
+    }
+  }
+}
+
+// Every screen of the game, one after another as a player meets them (the
+// controls, the menu, the size prompt, a game solved by the hint's keys, the
+// congratulation, the save question, the save and load dialogs, a 2x2 game),
+// shows on the terminal cell for cell, erased cells in their colours.
+TEST(ScreenRenderer, EveryScreenOfTheGameShowsExactly) {
+  testing::ScriptedGame run;
+  run.random.SetDraws({0, 2, 1, 0, 2, 1});
+  ASSERT_EQ(run.RunWith("o\x1bn3-\rxxtttsrrwwwe\x1bkstklxn2y\x1bk\x1b"), 0);
+  ScreenRenderer renderer;
+  renderer.SetWindow(80, 50);
+  MiniTerminal terminal(80, 50);
+  std::size_t rows_erased = 0;
+  for (std::size_t frame = 0; frame < run.device.frames().size(); ++frame) {
+    std::string bytes;
+    renderer.Render(run.frame(frame), bytes);
+    terminal.Feed(bytes);
+    ASSERT_TRUE(Shows(terminal, run.frame(frame), 80, 50)) << "frame " << frame;
+    for (std::size_t at = bytes.find("\x1b[K"); at != std::string::npos;
+         at = bytes.find("\x1b[K", at + 1)) {
+      ++rows_erased;
+    }
+  }
+  EXPECT_GT(rows_erased, 100U) << "the changes of screen erase old text";
+}
+
+// A screen as wide as the window whose rest is blue: the erase of the rest
+// of the row may go, since the window ends where the screen does; a screen
+// narrower than the window cannot erase to the window's edge in blue.
+TEST(ScreenRenderer, EraseToTheEdgeOnlyWhereTheWindowEndsWithTheScreen) {
+  for (const int window : {40, 80}) {
+    ScreenRenderer renderer;
+    renderer.SetWindow(window, 50);
+    MiniTerminal terminal(window, 50);
+    Screen model(40, 50);
+    for (int column = 1; column <= 40; ++column) {
+      model.at(column, 9) = Cell{'t', 15, 0, false};
+    }
+    std::string bytes;
+    renderer.Render(model, bytes);
+    terminal.Feed(bytes);
+    for (int column = 1; column <= 40; ++column) {
+      model.at(column, 9) = Cell{' ', 7, 1, false};
+    }
+    bytes.clear();
+    renderer.Render(model, bytes);
+    terminal.Feed(bytes);
+    EXPECT_EQ(bytes.find("\x1b[K") != std::string::npos, window == 40) << window << ": " << bytes;
+    EXPECT_TRUE(Shows(terminal, model, 40, 50)) << window;
+    for (int column = 41; column <= window; ++column) {
+      EXPECT_EQ(terminal.screen().at(column, 9).bg, 0) << "column " << column;
+    }
+  }
+}
+
+// The console clears and the renderer compares only the part a screen drew
+// on, whatever its size: frames of a large console, cleared in black and
+// once in blue, drawn in corners near and far, show exactly.
+TEST(ScreenRenderer, LargeConsoleFramesShowExactly) {
+  struct Drawing {
+    int background;  // of the clear
+    int column;
+    int row;
+    int colour;
+    std::string_view text;
+  };
+  const std::vector<Drawing> drawings{
+      {0, 1, 1, 15, "top left"},       {0, 70, 40, 4, "further on, red"},
+      {0, 290, 190, 2, "far corner"},  {1, 5, 5, 14, "on a blue clear"},
+      {1, 5, 6, 15, "blue again"},     {0, 20, 20, 7, "black once more"},
+      {0, 1, 200, 15, "the last row"}, {0, 20, 20, 7, "black once more"},
+  };
+  ScreenRenderer renderer;
+  renderer.SetWindow(300, 200);
+  MiniTerminal terminal(300, 200);
+  testing::ScriptedDevice device(std::string(drawings.size(), 'k'));
+  std::size_t frame = 0;
+  device.Watch([&](const Screen& screen, std::size_t /*keys_read*/) {
+    std::string bytes;
+    renderer.Render(screen, bytes);
+    terminal.Feed(bytes);
+    EXPECT_TRUE(Shows(terminal, screen, 300, 200)) << "frame " << frame;
+    ++frame;
+  });
+  Console console(300, 200, device);
+  for (const Drawing& drawing : drawings) {
+    console.SetBackgroundColour(drawing.background);
+    console.ClearScreen();
+    console.GoTo(drawing.column, drawing.row);
+    console.SetTextColour(drawing.colour);
+    console.WriteText(drawing.text);
+    console.ReadKey();
+  }
+  EXPECT_EQ(frame, drawings.size());
 }
 
 // What a frame costs on the wire, pinned at what the renderer sends today:
