@@ -401,7 +401,8 @@ std::unique_ptr<Terminal> Terminal::Open(std::string& error) {
     return nullptr;
   }
   termios saved{};
-  if (!isatty(fd) || tcgetattr(fd, &saved) != 0) {
+  // Fails with ENOTTY for anything but a terminal.
+  if (tcgetattr(fd, &saved) != 0) {
     no_terminal();
     close(fd);
     return nullptr;

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <new>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -719,6 +720,23 @@ TEST_P(WritePositionFiles, FailedStepsStopWithTheirErrorNumbersAndLeaveTheOldSet
     }
     EXPECT_TRUE(NextSaveLeavesOnlyTheSet(memory));
   }
+}
+
+// Memory that runs out for a call of the save (ENOMEM) is memory run out, as
+// anywhere in the game: status 1, "out of memory", not a file error; the
+// old set stands.
+TEST_P(WritePositionFiles, MemoryRunOutInACallIsNoFileError) {
+  if (!LockHeld()) {
+    GTEST_SKIP() << "no listing without the lock";
+  }
+  MemoryFileSystem memory = Directory();
+  PutOldSet(memory, 3);
+  const Entries before = memory.entries();
+  FailingFileSystem files(memory);
+  FailAt(files, CallOf(CleanSaveOverTheOldSet(), "list"), ENOMEM);
+  EXPECT_THROW(kocka::WritePositionFiles(files, NewCube()), std::bad_alloc);
+  EXPECT_EQ(memory.entries(), before);
+  EXPECT_EQ(memory.openHandles(), 0u);
 }
 
 // A write that the file takes only part of is followed by one of the rest:
