@@ -3,6 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <new>
 
 #include "program_exit.hpp"
 
@@ -57,6 +58,20 @@ std::string RuntimeErrorReport(int number, StepLocation location) {
 
 void FileErrorStop(int number, StepLocation location) {
   throw ProgramExit{number, RuntimeErrorReport(number, location)};
+}
+
+}  // namespace kocka
+
+namespace kocka {
+
+void FileCallFailed(int error, StepGroup group, StepLocation location) {
+  if (error == ECANCELED) {
+    throw AccessStopped{};
+  }
+  if (error == ENOMEM) {
+    throw std::bad_alloc();
+  }
+  FileErrorStop(ErrorNumber(error, group), location);
 }
 
 }  // namespace kocka

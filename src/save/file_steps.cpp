@@ -66,17 +66,22 @@ StepLocation Where(FileStep step, std::size_t file, std::size_t value) {
 }
 
 void StepFailed(int error, FileStep step, std::size_t file) {
-  FileErrorStop(ErrorNumber(error, RowOfStep(step).group), Where(step, file));
+  FileCallFailed(error, RowOfStep(step).group, Where(step, file));
 }
 
 void WriteWhole(FileSystem& files, FileSystem::Handle handle, std::span<const unsigned char> bytes,
                 StepLocation location) {
-  std::size_t taken = 0;
-  if (const int error = files.Write(handle, bytes, taken)) {
-    FileErrorStop(ErrorNumber(error, StepGroup::WriteOrClose), location);
-  }
-  if (taken != bytes.size()) {
-    FileErrorStop(kShortWriteError, location);
+  // A write the file took only part of is followed by one of the rest, until
+  // a call fails with the reason (a full disk, a file size limit).
+  while (!bytes.empty()) {
+    std::size_t taken = 0;
+    if (const int error = files.Write(handle, bytes, taken)) {
+      FileCallFailed(error, StepGroup::WriteOrClose, location);
+    }
+    if (taken == 0 || taken > bytes.size()) {
+      FileErrorStop(kShortWriteError, location);
+    }
+    bytes = bytes.subspan(taken);
   }
 }
 

@@ -64,11 +64,13 @@ inline constexpr std::size_t kMarkerPlace = 8;
 // for a value, its index in the file.
 StepLocation Where(FileStep step, std::size_t file, std::size_t value = 0);
 
-// Ends the program with the report of the step that failed with errno error.
+// Ends the program with the report of the step that failed with errno error,
+// as FileCallFailed does (file_error.hpp).
 [[noreturn]] void StepFailed(int error, FileStep step, std::size_t file);
 
-// Writes the bytes in one call; a failed write, or one that the disk took
-// fewer bytes of, ends the program with the report at location.
+// Writes the bytes, the rest again after a write that the file took part of;
+// a failed write, or one that took nothing, ends the program with the report
+// at location.
 void WriteWhole(FileSystem& files, FileSystem::Handle handle, std::span<const unsigned char> bytes,
                 StepLocation location);
 

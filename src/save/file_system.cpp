@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <string_view>
 
 #include "save/hidden_names.hpp"
@@ -111,9 +112,21 @@ int PosixFileSystem::OpenForReading(const std::string& name, Handle& handle) {
 }
 
 int PosixFileSystem::Read(Handle handle, std::span<unsigned char> buffer, std::size_t& count) {
-  const ssize_t got = Retried([&] { return read(handle, buffer.data(), buffer.size()); });
-  count = got < 0 ? 0 : static_cast<std::size_t>(got);
-  return got < 0 ? errno : 0;
+  count = 0;
+  while (true) {
+    // Asked before every read, and again when a signal cut one short.
+    if (stopWaiting_ && stopWaiting_()) {
+      return ECANCELED;
+    }
+    const ssize_t got = read(handle, buffer.data(), buffer.size());
+    if (got >= 0) {
+      count = static_cast<std::size_t>(got);
+      return 0;
+    }
+    if (errno != EINTR) {
+      return errno;
+    }
+  }
 }
 
 int PosixFileSystem::CreateTemporary(const std::string& like_name, std::string& name,
@@ -198,7 +211,9 @@ int PosixFileSystem::SyncDirectory() {
 
 int PosixFileSystem::ListNames(const NameFilter& keep, std::vector<std::string>& names) {
   names.clear();
-  DIR* directory = opendir(".");
+  // Closed however the listing ends, memory running out for a name too.
+  const std::unique_ptr<DIR, int (*)(DIR*)> open_directory(opendir("."), closedir);
+  DIR* const directory = open_directory.get();
   if (directory == nullptr) {
     return errno;
   }
@@ -215,7 +230,6 @@ int PosixFileSystem::ListNames(const NameFilter& keep, std::vector<std::string>&
       names.emplace_back(name);
     }
   }
-  closedir(directory);
   return error;
 }
 

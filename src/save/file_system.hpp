@@ -53,6 +53,8 @@ class FileSystem {
   // a byte (EISDIR, kNotARegularFile), without waiting for it.
   virtual int OpenForReading(const std::string& name, Handle& handle) = 0;
   // Reads at most buffer.size() bytes; a count of 0 is the end of the file.
+  // ECANCELED, with nothing read, when it was told to stop (a break
+  // pressed), so that a load of a long file ends between two reads.
   virtual int Read(Handle handle, std::span<unsigned char> buffer, std::size_t& count) = 0;
   // Creates a new, empty file for writing in the current directory under an
   // unused hidden name made for like_name (hidden_names.hpp), such as
@@ -92,7 +94,8 @@ class PosixFileSystem final : public FileSystem {
  public:
   // How long a lock that another process holds is waited for.
   static constexpr std::chrono::milliseconds kLockPatience{5000};
-  // Asked while the lock is waited for: true ends the wait (a break pressed).
+  // Asked while the lock is waited for and before each read: true ends the
+  // wait or the read (a break pressed).
   using StopWaiting = std::function<bool()>;
 
   PosixFileSystem() = default;

@@ -115,7 +115,7 @@ std::int16_t ReadNumberLine(ReadingFile& file, StepLocation location) {
       std::size_t count = 0;
       const int error = file.files.Read(file.handle, file.block, count);
       if (error != 0) {
-        FileErrorStop(ErrorNumber(error, StepGroup::OpenOrRead), location);
+        FileCallFailed(error, StepGroup::OpenOrRead, location);
       }
       file.next = 0;
       file.filled = count;

@@ -35,14 +35,16 @@ struct WritingFile {
 // through one commit point (set_replacement.hpp says how, and what that
 // promises). The signals that the signal table marks as held by a save wait
 // from the moment the directory is locked to the end, and are acted on once
-// it is over. Stopped: told to stop waiting for the lock, it wrote nothing.
+// it is over. Stopped: told to stop (a break pressed) while it waited for
+// the lock or read an earlier marker, it wrote nothing.
 SetAccess WritePositionFiles(FileSystem& files, const CubeState& cube);
 
 // Replaces the faces and the move count of the cube, value by value, with
 // what the seven files of its size hold, read through the marker of a save
 // cut short after its commit point; nothing else changes, no file either.
 // Every file it opens is closed again, whether the load goes through or not.
-// Stopped: told to stop waiting for the lock, it read nothing.
+// Stopped: told to stop (a break pressed) while it waited for the lock or
+// between two reads, it gave up; the cube may then hold part of the set.
 SetAccess ReadPositionFiles(FileSystem& files, CubeState& cube);
 
 // The value in shortest decimal, then CR LF.

@@ -52,13 +52,13 @@ bool IsMarkedNameOf(std::string_view name, std::string_view file) {
   return MadeFor(name) == file || EarlierMadeFor(name) == file;
 }
 
-// Runs the steps on an open file; when one of them fails, the file is closed
-// before the program ends with that step's report.
+// Runs the steps on an open file; when one of them fails or is stopped, the
+// file is closed before the program ends with that step's report.
 template <typename Steps>
 void ClosedOnFailure(FileSystem& files, FileSystem::Handle handle, Steps&& steps) {
   try {
     std::forward<Steps>(steps)();
-  } catch (const ProgramExit&) {
+  } catch (...) {
     files.Close(handle);
     throw;
   }
@@ -174,11 +174,17 @@ FoundMarker ReadMarker(FileSystem& files, const SetNames& set, const MarkerSteps
   if (const int error = files.Examine(name, target)) {
     StepFailed(error, steps.lookFor, kMarkerPlace);
   }
-  if (!target.exists || target.directory) {
+  if (!target.exists) {
     return {};
   }
   if (!target.regular) {
-    StepFailed(FileSystem::kNotARegularFile, steps.lookFor, kMarkerPlace);
+    // No marker, and never opened. A save renames its own over it where it
+    // may; a directory, or another user's in a directory with the sticky
+    // bit, takes the marker's name as an untrusted marker does.
+    if (!target.directory && target.replaceable) {
+      return {};
+    }
+    return {true, false, std::nullopt};
   }
   if (!target.mine && !target.replaceable && set_owner() != target.owner) {
     return {true, false, std::nullopt};
@@ -406,9 +412,8 @@ void RewriteInPlace(FileSystem& files, const SetNames& set, const ValuesWriter& 
   }
 }
 
-}  // namespace
-
-SetAccess ReplaceSet(FileSystem& files, const SetNames& set, const ValuesWriter& write) {
+// Puts the new set in the place of the old one.
+SetAccess Replace(FileSystem& files, const SetNames& set, const ValuesWriter& write) {
   // Declared before the lock, so that the lock is given back before a
   // signal held meanwhile is acted on.
   std::optional<EndingSignalsHold> hold;
@@ -448,7 +453,7 @@ SetAccess ReplaceSet(FileSystem& files, const SetNames& set, const ValuesWriter&
       StepFailed(refused->error, FileStep::Create, refused->file);
     }
     Commit(files, set, staging);
-  } catch (const ProgramExit&) {
+  } catch (...) {
     Discard(files, staging);
     throw;
   }
@@ -456,7 +461,8 @@ SetAccess ReplaceSet(FileSystem& files, const SetNames& set, const ValuesWriter&
   return SetAccess::Done;
 }
 
-SetAccess ReadSet(FileSystem& files, const SetNames& set, const ValuesReader& read) {
+// Reads the set that stands, file by file in order.
+SetAccess ReadLocked(FileSystem& files, const SetNames& set, const ValuesReader& read) {
   const DirectoryLock lock(files, FileSystem::LockKind::Shared, FileStep::LockForLoad);
   if (lock.stopped()) {
     return SetAccess::Stopped;
@@ -486,6 +492,27 @@ SetAccess ReadSet(FileSystem& files, const SetNames& set, const ValuesReader& re
     }
   }
   return SetAccess::Done;
+}
+
+}  // namespace
+
+// A read told to stop (a break pressed) comes before anything is written, a
+// save's read of an earlier marker too: the lock and the hold are given back
+// on the way out, every file closed.
+SetAccess ReplaceSet(FileSystem& files, const SetNames& set, const ValuesWriter& write) {
+  try {
+    return Replace(files, set, write);
+  } catch (const AccessStopped&) {
+    return SetAccess::Stopped;
+  }
+}
+
+SetAccess ReadSet(FileSystem& files, const SetNames& set, const ValuesReader& read) {
+  try {
+    return ReadLocked(files, set, read);
+  } catch (const AccessStopped&) {
+    return SetAccess::Stopped;
+  }
 }
 
 }  // namespace kocka

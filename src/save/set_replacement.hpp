@@ -48,12 +48,17 @@
 // (file_steps.hpp). A failure before the commit point removes the hidden
 // files the save made; one after it leaves them for the next save to finish.
 //
-// Whatever stands under a name of the set or the marker's name that is not a
-// regular file (a directory, a FIFO, a device, a link to one) is never read
-// nor written: the save or the load stops with a report (a directory at the
-// marker's name is passed over by a load, and stops a save at its commit
-// point). A save stops before it writes anything when it could not rename
-// over a file of the set: another user's, in a directory with the sticky bit.
+// Whatever stands under a name of the set that is not a regular file (a
+// directory, a FIFO, a device, a link to one) is never read nor written: the
+// save or the load stops with a report. A save stops before it writes
+// anything when it could not rename over a file of the set: another user's,
+// in a directory with the sticky bit.
+//
+// At the marker's name only a regular file can be a marker. Anything else is
+// never opened and is no marker: a load passes over it, and a save renames
+// its own marker over it where it may (anything but a directory, and in a
+// directory with the sticky bit only this user's own), or else takes it as
+// the untrusted marker below.
 //
 // In such a directory, a marker of another user that this user may neither
 // replace nor remove counts only when that user owns the set (its first
@@ -101,7 +106,8 @@ using ValuesReader = std::function<void(FileSystem::Handle handle, std::size_t f
 // How a save or a load ended that did not end the program.
 enum class SetAccess : std::uint8_t {
   Done,
-  Stopped,  // told to stop while it waited for the lock: nothing read or written
+  Stopped,  // told to stop while it waited for the lock or between two reads
+            // (a break pressed): nothing written
 };
 
 // Puts the new set in the place of the old one; a step that fails ends the

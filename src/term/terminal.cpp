@@ -5,8 +5,11 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 
@@ -34,6 +37,9 @@ struct SignalContext {
   volatile std::sig_atomic_t breakPressed = 0;
   volatile std::sig_atomic_t resized = 0;
   volatile std::sig_atomic_t resumed = 0;
+  // Set once the last restore of the terminal has begun: from then on no
+  // handler puts the terminal into raw mode again nor asks for a repaint.
+  volatile std::sig_atomic_t gameEnding = 0;
   // Held while a handler that ends the program runs, so that the first
   // signal decides how it ends: every signal handled, but the crashes.
   sigset_t ending{};
@@ -87,6 +93,9 @@ void WakeKeyWait() {
 // back from an action that let the program go on after the terminal was
 // restored.
 void GoOn() {
+  if (signal_context.gameEnding != 0) {
+    return;
+  }
   const int saved_errno = errno;
   EnterRawMode(TCSANOW);
   signal_context.resumed = 1;
@@ -118,38 +127,47 @@ void OnCrash(int signal_number, siginfo_t* info, void* context);
 // the program holds the other ending signals, so that the first one decides.
 // A crash handler runs once (a crash inside it ends the program by default)
 // and lets the signal through to the action it puts back.
+//
+// Whether the last restore puts the replaced action back: not where the
+// handler does what that action would once the terminal is restored (it
+// hands the signal on to it, or does nothing more), nor for the break keys,
+// held to the end, nor for the signals ignored to the end; only where the
+// handler would still act in a way of its own.
 struct ActionHandler {
   void (*handler)(int);
   void (*crashHandler)(int, siginfo_t*, void*);
   int flags;
   bool holdsEnding;
+  bool putBackAtTheEnd;
 };
 
 ActionHandler HandlerFor(SignalAction action) {
   switch (action) {
     case SignalAction::Break:
-      return {OnBreak, nullptr, 0, false};
+      return {OnBreak, nullptr, 0, false, false};
     case SignalAction::WindowChange:
-      return {OnWindowChange, nullptr, 0, false};
+      return {OnWindowChange, nullptr, 0, false, true};
     case SignalAction::Continue:
-      return {OnContinue, nullptr, 0, false};
+      return {OnContinue, nullptr, 0, false, true};
     case SignalAction::Stop:
-      return {OnStop, nullptr, 0, false};
+      return {OnStop, nullptr, 0, false, true};
     case SignalAction::Terminate:
-      return {OnTerminate, nullptr, 0, true};
+      return {OnTerminate, nullptr, 0, true, true};
     case SignalAction::End:
-      return {OnEnd, nullptr, 0, true};
+      return {OnEnd, nullptr, 0, true, false};
     case SignalAction::Crash:
-      return {nullptr, OnCrash, static_cast<int>(SA_SIGINFO | SA_NODEFER | SA_RESETHAND), true};
+      return {nullptr, OnCrash, static_cast<int>(SA_SIGINFO | SA_NODEFER | SA_RESETHAND), true,
+              false};
     case SignalAction::Ignore:
-      return {SIG_IGN, nullptr, 0, false};
+      return {SIG_IGN, nullptr, 0, false, false};
   }
-  return {SIG_DFL, nullptr, 0, false};
+  return {SIG_DFL, nullptr, 0, false, true};
 }
 
-// Every handler is set with this; sigaction is async-signal-safe, so the
+// Every handler is set with this, in one call that also gives the action it
+// replaces when replaced is not null; sigaction is async-signal-safe, so the
 // handlers use it too.
-void SetAction(int signal_number, SignalAction action) {
+bool SetAction(int signal_number, SignalAction action, struct sigaction* replaced = nullptr) {
   const ActionHandler chosen = HandlerFor(action);
   struct sigaction set {};
   if (chosen.crashHandler != nullptr) {
@@ -163,7 +181,7 @@ void SetAction(int signal_number, SignalAction action) {
     sigemptyset(&set.sa_mask);
   }
   set.sa_flags = chosen.flags;
-  sigaction(signal_number, &set, nullptr);
+  return sigaction(signal_number, &set, replaced) == 0;
 }
 
 void SetDefault(int signal_number) {
@@ -256,6 +274,12 @@ bool Ignored(const struct sigaction& action) {
   return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
 }
 
+// One call a signal: each handler is set as the action it replaces is read.
+// A signal the game was started with ignored, and that would not have ended
+// it, gets that action back at once; should it come in between, its handler
+// hands it on to that action, which ignores it, and the game goes on. The
+// signals the game handles are then let through, whatever the program that
+// started it held back: a save holds some of them for itself.
 void InstallHandlers() {
   sigemptyset(&signal_context.ending);
   ForEachHandled([](int signal_number, SignalAction action) {
@@ -263,19 +287,30 @@ void InstallHandlers() {
       sigaddset(&signal_context.ending, signal_number);
     }
   });
-  ForEachHandled([](int signal_number, SignalAction action) {
+  sigset_t handled;
+  sigemptyset(&handled);
+  ForEachHandled([&handled](int signal_number, SignalAction action) {
     const auto slot = static_cast<std::size_t>(signal_number);
-    struct sigaction& replaced = signal_context.replaced[slot];
-    if (sigaction(signal_number, nullptr, &replaced) != 0) {
-      return;
-    }
-    // A signal the game was started with ignored would not have ended it.
-    if (action == SignalAction::End && Ignored(replaced)) {
-      return;
-    }
+    // A handler left in place by a terminal opened before in this process
+    // replaced the action that is still to be put back.
+    const bool first = !signal_context.taken[slot];
+    struct sigaction earlier {};
+    struct sigaction& replaced = first ? signal_context.replaced[slot] : earlier;
     signal_context.taken[slot] = true;
-    SetAction(signal_number, action);
+    if (!SetAction(signal_number, action, &replaced)) {
+      signal_context.taken[slot] = !first;
+      return;
+    }
+    if (first && action == SignalAction::End && Ignored(replaced)) {
+      sigaction(signal_number, &replaced, nullptr);
+      signal_context.taken[slot] = false;
+      return;
+    }
+    if (action != SignalAction::Ignore) {
+      sigaddset(&handled, signal_number);
+    }
   });
+  sigprocmask(SIG_UNBLOCK, &handled, nullptr);
 }
 
 // Held from the last restore of the terminal to the end of the process: the
@@ -292,17 +327,26 @@ void HoldBreakKeysToTheEnd() {
   sigprocmask(SIG_BLOCK, &keys, nullptr);
 }
 
-// The actions the Terminal replaced come back, but for the signals ignored
-// to the end: the report written after the terminal is restored still fails
-// rather than ends the program.
+// The actions the Terminal replaced come back where its handler would still
+// act otherwise (HandlerFor says which). The rest stay: the signals ignored
+// to the end, so that the report written after the terminal is restored
+// still fails rather than ends the program, the break keys, held to the end,
+// and the handlers that hand a signal on to the action they replaced.
 void RemoveHandlers() {
   ForEachHandled([](int signal_number, SignalAction action) {
     const auto slot = static_cast<std::size_t>(signal_number);
-    if (signal_context.taken[slot] && action != SignalAction::Ignore) {
+    if (signal_context.taken[slot] && HandlerFor(action).putBackAtTheEnd) {
       sigaction(signal_number, &signal_context.replaced[slot], nullptr);
+      signal_context.taken[slot] = false;
     }
-    signal_context.taken[slot] = false;
   });
+}
+
+// Sets the tty's modes, again when a signal cuts the wait for the terminal
+// short: a change that waits for the output to drain is not made then.
+void SetModes(int fd, int when, const termios& modes) {
+  while (tcsetattr(fd, when, &modes) != 0 && errno == EINTR) {
+  }
 }
 
 termios RawMode(const termios& saved) {
@@ -357,7 +401,8 @@ std::unique_ptr<Terminal> Terminal::Open(std::string& error) {
     return nullptr;
   }
   termios saved{};
-  if (!isatty(fd) || tcgetattr(fd, &saved) != 0) {
+  // Fails with ENOTTY for anything but a terminal.
+  if (tcgetattr(fd, &saved) != 0) {
     no_terminal();
     close(fd);
     return nullptr;
@@ -375,6 +420,7 @@ Terminal::Terminal(OpenToken /*opened*/, int fd, const termios& saved, int colum
   signal_context.breakPressed = 0;
   signal_context.resized = 0;
   signal_context.resumed = 0;
+  signal_context.gameEnding = 0;
   signal_context.fd = fd;
   std::array<int, 2> wake{-1, -1};
   if (pipe2(wake.data(), O_CLOEXEC | O_NONBLOCK) == 0) {
@@ -382,7 +428,7 @@ Terminal::Terminal(OpenToken /*opened*/, int fd, const termios& saved, int colum
     signal_context.wakeWrite = wake[1];
   }
   InstallHandlers();
-  EnterRawMode(TCSADRAIN);
+  SetModes(fd, TCSADRAIN, signal_context.raw);
   renderer_.SetWindow(columns, rows);
 }
 
@@ -396,10 +442,13 @@ void Terminal::Restore() {
     return;
   }
   restored_ = true;
+  // First, so that no SIGCONT from here on puts the modes back to raw.
+  signal_context.gameEnding = 1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   HoldBreakKeysToTheEnd();
   // The last frame reaches the terminal before its modes and colours come
   // back; a signal that ends the program meanwhile restores them at once.
-  tcsetattr(fd_, TCSADRAIN, &signal_context.saved);
+  SetModes(fd_, TCSADRAIN, signal_context.saved);
   WriteAll(kResetColours);
   signal_context.fd = -1;
   RemoveHandlers();
@@ -467,15 +516,43 @@ void Terminal::Repaint() {
   WriteAll(output_);
 }
 
-bool Terminal::SignalCame() const {
-  return BreakPending() || signal_context.resized != 0 || signal_context.resumed != 0;
+bool Terminal::RepaintAsked() const {
+  return signal_context.resized != 0 || signal_context.resumed != 0;
 }
 
 bool Terminal::BreakPending() const {
   return signal_context.breakPressed != 0;
 }
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The milliseconds poll waits until deadline, rounded up, so that it never
+// wakes before it: 0 once it has passed.
+int MillisecondsUntil(Clock::time_point deadline, Clock::time_point now) {
+  if (deadline <= now) {
+    return 0;
+  }
+  return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count());
+}
+
+// The shorter of a poll timeout (-1: none) and the milliseconds until deadline.
+int Sooner(int timeout, Clock::time_point deadline, Clock::time_point now) {
+  const int until = MillisecondsUntil(deadline, now);
+  return timeout < 0 ? until : std::min(timeout, until);
+}
+
+}  // namespace
+
+// The decoder waits for the rest of a sequence kEscapeWaitMs from when its
+// last byte came: a signal that wakes the wait meanwhile leaves the deadline
+// where it stands. A repaint that signals ask for comes at once, and a
+// further one in the same key wait no sooner than kRepaintSpacingMs after it,
+// so that a stream of SIGCONT or SIGWINCH costs a repaint now and then, not
+// one a signal; keys are read in between.
 std::optional<unsigned char> Terminal::ReadKey() {
+  std::optional<Clock::time_point> repainted;
   while (keys_.empty()) {
     if (BreakPending()) {
       return std::nullopt;
@@ -483,26 +560,47 @@ std::optional<unsigned char> Terminal::ReadKey() {
     if (!startSizeSettled_) {
       FollowStartSize();
     }
-    if (signal_context.resized != 0 || signal_context.resumed != 0) {
-      Repaint();
+    Clock::time_point now = Clock::now();
+    int timeout = -1;
+    bool repaint_deferred = false;
+    if (RepaintAsked()) {
+      const Clock::time_point next =
+          repainted ? *repainted + std::chrono::milliseconds(kRepaintSpacingMs) : now;
+      if (next <= now) {
+        Repaint();
+        repainted = now;
+      } else {
+        repaint_deferred = true;
+        timeout = MillisecondsUntil(next, now);
+      }
+    }
+    if (decoder_.Pending()) {
+      timeout = Sooner(timeout, escapeDeadline_, now);
     }
     std::array<pollfd, 2> wait{{{fd_, POLLIN, 0}, {signal_context.wakeRead, POLLIN, 0}}};
-    const int ready = poll(wait.data(), wait.size(), decoder_.Pending() ? kEscapeWaitMs : -1);
-    if (ready < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
+    const int ready = poll(wait.data(), wait.size(), timeout);
+    if (ready < 0 && errno != EINTR) {
       throw ProgramExit{1, {}};
     }
-    if (ready == 0) {
+    now = Clock::now();
+    if (decoder_.Pending() && now >= escapeDeadline_ && ready <= 0) {
       decoder_.Timeout(keys_);
+      escapeDeadline_ = now + std::chrono::milliseconds(kEscapeWaitMs);
+      continue;
+    }
+    if (ready <= 0) {
       continue;
     }
     // A signal that came is looked at first, before a key typed after it:
     // poll gives a key that is there as its reason to return even when a
     // signal came first, whose handler has run by now all the same.
-    if ((wait[1].revents & POLLIN) != 0 || SignalCame()) {
+    const bool signal_came = BreakPending() || (RepaintAsked() && !repaint_deferred);
+    if ((wait[1].revents & POLLIN) != 0 || signal_came) {
       DrainWakeUps();
+      if (decoder_.Pending() && now >= escapeDeadline_) {
+        decoder_.Timeout(keys_);
+        escapeDeadline_ = now + std::chrono::milliseconds(kEscapeWaitMs);
+      }
       continue;
     }
     std::array<unsigned char, 256> bytes{};
@@ -514,6 +612,7 @@ std::optional<unsigned char> Terminal::ReadKey() {
       throw ProgramExit{128 + SIGHUP, {}};  // the terminal went away
     }
     decoder_.Feed(std::span(bytes.data(), static_cast<std::size_t>(got)), keys_);
+    escapeDeadline_ = Clock::now() + std::chrono::milliseconds(kEscapeWaitMs);
   }
   const unsigned char key = keys_.front();
   keys_.pop_front();

@@ -5,6 +5,7 @@
 
 #include <termios.h>
 
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -22,6 +23,9 @@ class Terminal final : public ConsoleDevice {
   // How long the rest of an escape sequence may take to arrive; a lone ESC is
   // the ESC key once this has passed.
   static constexpr int kEscapeWaitMs = 15;
+  // The least time between two repaints that signals ask for in one wait
+  // for a key (SIGWINCH, SIGCONT); the first of them comes at once.
+  static constexpr int kRepaintSpacingMs = 50;
   // The size the screens are laid out for, and the one taken when the
   // terminal does not report its size.
   static constexpr int kDefaultColumns = 80;
@@ -66,8 +70,8 @@ class Terminal final : public ConsoleDevice {
   void Repaint();
   void FollowWindowSize();
   void FollowStartSize();
-  // A signal has come that the key wait acts on before any key.
-  bool SignalCame() const;
+  // A signal has come that asks for the screen to be painted anew.
+  bool RepaintAsked() const;
 
   int fd_;
   int columns_;
@@ -77,6 +81,8 @@ class Terminal final : public ConsoleDevice {
   bool restored_ = false;
   ScreenRenderer renderer_;
   KeyDecoder decoder_;
+  // While the decoder waits for the rest of a sequence: when it stops waiting.
+  std::chrono::steady_clock::time_point escapeDeadline_{};
   std::deque<unsigned char> keys_;
   std::string output_;
 };

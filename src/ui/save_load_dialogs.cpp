@@ -61,8 +61,9 @@ void LoadMenu(Game& game) {
 }
 
 void LoadGame(Game& game, int size) {
-  // A load told to stop waiting for the lock reads nothing: the break that
-  // stopped it ends the program at the next thing the console shows.
+  // A load told to stop (a break pressed while it waited for the lock or
+  // read) gives up: the break ends the program at the next thing the
+  // console shows.
   if (ReadPositionFiles(game.files, game.Cube(size)) == SetAccess::Done) {
     game.console.ClearScreen();
     PlayLoop(game, size);

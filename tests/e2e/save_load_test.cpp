@@ -2,7 +2,7 @@
 // leaves in the current directory, a position carried into a new run, a save
 // killed on its way, the runtime error report of a failed load or save, and
 // the ones that would wait for ever: a lock another process holds, a FIFO or
-// a device at a name.
+// a device at a name, a load of a file of gigabytes.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,8 +10,10 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -516,18 +518,138 @@ TEST_P(SavingOrLoadingPastNoFile, EndsWithErrorFiveAtOnce) {
   EXPECT_EQ(directory().Contents(), before);
 }
 
+INSTANTIATE_TEST_SUITE_P(FifoOrDevice, SavingOrLoadingPastNoFile,
+                         ::testing::Values(NoFile{"LoadOfAFifoFace", "z3.txt", true, 'l',
+                                                  "Runtime error 005 at 1003:0010!"},
+                                           NoFile{"LoadOfACountLinkedToDevZero", "t3.txt", false,
+                                                  'l', "Runtime error 005 at 1007:0010!"},
+                                           NoFile{"SaveOverAFifoFace", "z3.txt", true, 's',
+                                                  "Runtime error 005 at 2003:0010!"},
+                                           NoFile{"SaveOverAFaceLinkedToDevZero", "p3.txt", false,
+                                                  's', "Runtime error 005 at 2002:0010!"}),
+                         CaseName{});
+
+// What stands at the marker's name and is no regular file is no marker: a
+// load passes over it, a save puts its own marker in its place where it may
+// (anything but a directory: the player's own, or as root anyone's) and
+// else rewrites the set in place; saves and loads go on working. Another
+// user's in a directory with the sticky bit needs root to be made, and the
+// game then runs as root (the memory file system's tests play a user who
+// may not replace it).
+struct NoMarker {
+  std::string name;
+  enum class Kind : std::uint8_t { Fifo, LinkToDevZero, Directory } kind;
+  bool othersInAStickyDirectory;
+
+  friend void PrintTo(const NoMarker& no_marker, std::ostream* out) { *out << no_marker.name; }
+};
+
+class SavingAndLoadingPastNoMarker : public GameAtMainMenuWith<NoMarker> {};
+
+TEST_P(SavingAndLoadingPastNoMarker, GoesThroughAndLeavesAnotherUsersThingAlone) {
+  const NoMarker& test = GetParam();
+  constexpr uid_t kOtherUser = 4321;
+  if (test.othersInAStickyDirectory && geteuid() != 0) {
+    GTEST_SKIP() << "only root can give a file to another user";
+  }
+  directory().Put(SolvedSet(3, 17));
+  const std::string marker = directory().PathOf(".kocka3.set");
+  switch (test.kind) {
+    case NoMarker::Kind::Fifo:
+      ASSERT_EQ(mkfifo(marker.c_str(), 0644), 0);
+      break;
+    case NoMarker::Kind::LinkToDevZero:
+      ASSERT_EQ(symlink("/dev/zero", marker.c_str()), 0);
+      break;
+    case NoMarker::Kind::Directory:
+      directory().MakeDirectory(".kocka3.set");
+      break;
+  }
+  if (test.othersInAStickyDirectory) {
+    ASSERT_EQ(lchown(marker.c_str(), kOtherUser, kOtherUser), 0);
+    ASSERT_EQ(chmod(directory().path().c_str(), 01777), 0);
+  }
+  // A size never played saves as the all-zero cube...
+  ASSERT_TRUE(Press("s", kSaveMenuScreen));
+  ASSERT_TRUE(Press("t", kSaveQuestionScreen));
+  ASSERT_TRUE(Press("a", kMainMenuScreen)) << screen().Text();
+  for (const PositionFile& file : PositionFiles(3)) {
+    EXPECT_EQ(directory().Bytes(file.name), NumberLines(std::vector<int>(file.face ? 9 : 1, 0)))
+        << file.name;
+  }
+  // ...which the load reads: solved in no move, congratulated.
+  ASSERT_TRUE(Press("l", kLoadMenuScreen));
+  const CongratulationScreen solved(0, true);
+  ASSERT_TRUE(Press("t", solved.lines()));
+  ASSERT_TRUE(LeaveGame('\x1b'));
+  struct stat status {};
+  const bool stays = test.kind == NoMarker::Kind::Directory;
+  EXPECT_EQ(lstat(marker.c_str(), &status) == 0, stays) << "replaced by the save's own marker";
+  if (stays && test.othersInAStickyDirectory) {
+    EXPECT_EQ(status.st_uid, kOtherUser);
+  }
+  std::set<std::string> expected_names = PositionFileSet(3);
+  if (stays) {
+    expected_names.insert(".kocka3.set");
+  }
+  EXPECT_EQ(directory().Names(), expected_names) << "hidden files left behind";
+  session().Type("\x1b");
+  EXPECT_EQ(EndAndCheckRestored(), ExitStatus::Exited(0));
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    FifoOrDevice, SavingOrLoadingPastNoFile,
-    ::testing::Values(
-        NoFile{"LoadOfAFifoFace", "z3.txt", true, 'l', "Runtime error 005 at 1003:0010!"},
-        NoFile{"LoadOfACountLinkedToDevZero", "t3.txt", false, 'l',
-               "Runtime error 005 at 1007:0010!"},
-        NoFile{"LoadWithAFifoMarker", ".kocka3.set", true, 'l', "Runtime error 005 at 1009:0040!"},
-        NoFile{"SaveOverAFifoFace", "z3.txt", true, 's', "Runtime error 005 at 2003:0010!"},
-        NoFile{"SaveWithAFifoMarker", ".kocka3.set", true, 's', "Runtime error 005 at 2009:0010!"},
-        NoFile{"SaveWithAMarkerLinkedToDevZero", ".kocka3.set", false, 's',
-               "Runtime error 005 at 2009:0010!"}),
+    AtTheMarkersName, SavingAndLoadingPastNoMarker,
+    ::testing::Values(NoMarker{"Fifo", NoMarker::Kind::Fifo, false},
+                      NoMarker{"LinkToDevZero", NoMarker::Kind::LinkToDevZero, false},
+                      NoMarker{"Directory", NoMarker::Kind::Directory, false},
+                      NoMarker{"AnotherUsersFifo", NoMarker::Kind::Fifo, true},
+                      NoMarker{"AnotherUsersLinkToDevZero", NoMarker::Kind::LinkToDevZero, true},
+                      NoMarker{"AnotherUsersDirectory", NoMarker::Kind::Directory, true}),
     CaseName{});
+
+// Until the game has read into the file: its read offset there has moved;
+// false when it ends or timeout passes first.
+bool ReadsInto(PtySession& session, const std::string& path, Milliseconds timeout) {
+  const std::string process = "/proc/" + std::to_string(session.pid());
+  return session.WaitUntil(
+      [&] {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(process + "/fd", error)) {
+          if (std::filesystem::read_symlink(entry.path(), error) != path) {
+            continue;
+          }
+          std::ifstream info(process + "/fdinfo/" + entry.path().filename().string());
+          std::string field;
+          long long position = 0;
+          if (info >> field >> position && field == "pos:" && position > 0) {
+            return true;
+          }
+        }
+        return false;
+      },
+      timeout);
+}
+
+// A face of 3 GiB of zero bytes, blanks that a load skips one block after
+// another for many seconds: the break ends it between two reads.
+TEST_F(SaveAndLoad, BreakDuringALongLoadEndsTheGameAtOnceWithTheSetUntouched) {
+  directory().Put(SolvedSet(3, 17));
+  constexpr off_t kLongFile = off_t{3} << 30;
+  const std::string front = directory().PathOf("ps3.txt");
+  ASSERT_EQ(truncate(front.c_str(), 0), 0);
+  ASSERT_EQ(truncate(front.c_str(), kLongFile), 0);
+  const std::set<std::string> names = directory().Names();
+  ASSERT_TRUE(Press("l", kLoadMenuScreen));
+  session().Type("t");
+  ASSERT_TRUE(ReadsInto(session(), std::filesystem::canonical(front).string(), pty::kPatience));
+  session().Type("\x1c");  // Ctrl-\: SIGQUIT, the break
+  EXPECT_EQ(EndAndCheckRestored(), ExitStatus::Exited(255));
+  EXPECT_NE(screen().Text().find("^C"), std::string::npos) << screen().Text();
+  struct stat status {};
+  ASSERT_EQ(stat(front.c_str(), &status), 0);
+  EXPECT_EQ(status.st_size, kLongFile);
+  EXPECT_EQ(directory().Names(), names);
+}
 
 }  // namespace
 }  // namespace kocka::e2e

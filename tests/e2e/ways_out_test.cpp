@@ -4,23 +4,30 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <ostream>
 #include <regex>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
 #include "e2e/game_build.hpp"
 #include "e2e/game_fixture.hpp"
+#include "support/lock_holder.hpp"
 #include "support/signal_cases.hpp"
 
 namespace kocka::e2e {
@@ -83,6 +90,156 @@ INSTANTIATE_TEST_SUITE_P(
                       Interruption{"Sigterm", SIGTERM, "", ExitStatus::Exited(143), false},
                       Interruption{"Sighup", SIGHUP, "", ExitStatus::Exited(129), false}),
     CaseName{});
+
+// Started by a launcher that holds SIGINT and SIGQUIT back: the game lets
+// the signals it handles through, so that the break key still works.
+class StartedWithTheBreakHeld : public GameAtMainMenuWith<Interruption> {
+ protected:
+  StartedWithTheBreakHeld() : GameAtMainMenuWith({.blockedSignals = {SIGINT, SIGQUIT}}) {}
+};
+
+TEST_P(StartedWithTheBreakHeld, EndsWithTheBreakAllTheSame) {
+  const Interruption& how = GetParam();
+  if (how.signal != 0) {
+    session().Signal(how.signal);
+  } else {
+    session().Type(how.keys);
+  }
+  EXPECT_EQ(EndAndCheckRestored(), how.status);
+  EXPECT_TRUE(ShowsLine(screen(), {1, 20, "^C"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, StartedWithTheBreakHeld,
+    ::testing::Values(Interruption{"Sigint", SIGINT, "", ExitStatus::Exited(255), true},
+                      Interruption{"CtrlBackslash", 0, "\x1c", ExitStatus::Exited(255), true}),
+    CaseName{});
+
+// Sends a signal to the program over and over, as fast as it can or a pause
+// apart, from the moment it is made until the program has ended (a pidfd, so
+// that no other process that takes its number gets one).
+// The game gives up a lock that another process holds after 5 s.
+constexpr Milliseconds kLockPatienceAndMore{40000};
+
+class SignalStream {
+ public:
+  SignalStream(pid_t pid, int signal, std::chrono::microseconds pause)
+      : pidfd_(static_cast<int>(syscall(SYS_pidfd_open, pid, 0))) {
+    if (pidfd_ < 0) {
+      throw std::runtime_error("no pidfd for the program");
+    }
+    sender_ = std::thread([this, signal, pause] {
+      while (!stop_ && syscall(SYS_pidfd_send_signal, pidfd_, signal, nullptr, 0) == 0) {
+        ++sent_;
+        if (pause.count() > 0) {
+          std::this_thread::sleep_for(pause);
+        }
+      }
+    });
+  }
+  ~SignalStream() {
+    stop_ = true;
+    sender_.join();
+    close(pidfd_);
+  }
+  SignalStream(const SignalStream&) = delete;
+  SignalStream& operator=(const SignalStream&) = delete;
+
+  long sent() const { return sent_; }
+
+ private:
+  int pidfd_;
+  std::atomic<bool> stop_{false};
+  std::atomic<long> sent_{0};
+  std::thread sender_;
+};
+
+// Whether the program holds SIGQUIT back, as it does from the start of its
+// last restore of the terminal to its end (and a save while it runs).
+bool HoldsTheBreakKey(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("SigBlk:")) {
+      const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+      return (mask >> (SIGQUIT - 1) & 1) != 0;
+    }
+  }
+  return false;
+}
+
+// Until the save waits for the lock: the game pauses between two tries.
+bool WaitsForTheLock(PtySession& session) {
+  const std::string path = "/proc/" + std::to_string(session.pid()) + "/syscall";
+  return session.WaitUntil([&] {
+    std::ifstream file(path);
+    long call = -1;
+    return file >> call && (call == SYS_nanosleep || call == SYS_clock_nanosleep);
+  });
+}
+
+// A stream of SIGCONT or SIGWINCH while the game ends: once it has begun to
+// end, no handler puts the terminal back into raw mode, and the last restore
+// of the modes, which waits for the terminal to take the last frame, is made
+// again when a signal cuts that wait short. The end comes by the break, or
+// by the lock that another process holds for longer than the game waits
+// (100), with the stream all through that wait; there the terminal's flow
+// is stopped, so that the restore waits amid the stream, and started again
+// once many signals have come.
+struct StreamWhileEnding {
+  std::string name;
+  int signal;
+  bool byTheLock;  // else Ctrl-\ at the main menu
+
+  friend void PrintTo(const StreamWhileEnding& test, std::ostream* out) { *out << test.name; }
+};
+
+class SignalStreamWhileTheGameEnds : public GameAtMainMenuWith<StreamWhileEnding> {};
+
+TEST_P(SignalStreamWhileTheGameEnds, LeavesTheTerminalRestored) {
+  constexpr long kSignalsWhileItEnds = 500;
+  const StreamWhileEnding& test = GetParam();
+  std::optional<testing::LockHolder> other;
+  std::optional<SignalStream> stream;
+  if (test.byTheLock) {
+    other.emplace(directory().path());
+    ASSERT_TRUE(Press("s", kSaveMenuScreen));
+    ASSERT_TRUE(Press("t", kSaveQuestionScreen));
+    session().Type("a");
+    ASSERT_TRUE(WaitsForTheLock(session()));
+    stream.emplace(session().pid(), test.signal, std::chrono::microseconds(0));
+    session().StopOutputFlow();
+    ASSERT_TRUE(session().WaitUntil([&] { return HoldsTheBreakKey(session().pid()); },
+                                    kLockPatienceAndMore))
+        << "the game did not begin to end";
+    const long before = stream->sent();
+    session().WaitUntil([&] { return stream->sent() >= before + kSignalsWhileItEnds; });
+    session().StartOutputFlow();
+  } else {
+    // The last frame cannot wait for a stopped flow here: it would hold the
+    // game before its end. The stream runs from the break on.
+    stream.emplace(session().pid(), test.signal, std::chrono::microseconds(0));
+    session().Signal(SIGQUIT);
+  }
+  EXPECT_EQ(EndAndCheckRestored(), ExitStatus::Exited(test.byTheLock ? 100 : 255));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalStreamWhileTheGameEnds,
+                         ::testing::Values(StreamWhileEnding{"SigcontAtTheBreak", SIGCONT, false},
+                                           StreamWhileEnding{"SigwinchAtTheBreak", SIGWINCH, false},
+                                           StreamWhileEnding{"SigcontAtTheLocksEnd", SIGCONT, true},
+                                           StreamWhileEnding{"SigwinchAtTheLocksEnd", SIGWINCH,
+                                                             true}),
+                         CaseName{});
+
+// A lone ESC is the ESC key once the rest of a sequence has not come for a
+// short while; signals that keep waking the key wait, each sooner than that
+// while, leave the wait's end where it stands.
+TEST_F(EndAtMenu, EscUnderAStreamOfSignalsStillEndsTheGame) {
+  const SignalStream stream(session().pid(), SIGWINCH, std::chrono::microseconds(2000));
+  session().Type("\x1b");
+  EXPECT_EQ(EndAndCheckRestored(), ExitStatus::Exited(0));
+}
 
 // A terminal that stops reading (a frozen emulator, a stopped reader): the
 // game's writes wait until it reads again, and signals that come meanwhile

@@ -77,6 +77,7 @@ struct ChildPlan {
   const ResourceLimit* limits;
   std::size_t limitCount;
   const char* program;
+  sigset_t blocked;  // held when the program starts
   int errorPipe;
   int shellReport;  // -1: no shell; else where the shell tells the program's pid and end
 };
@@ -115,6 +116,7 @@ void SetAction(int signal, void (*handler)(int)) {
       ChildFails(plan.errorPipe);
     }
   }
+  sigprocmask(SIG_SETMASK, &plan.blocked, nullptr);
   char* const argv[] = {const_cast<char*>(plan.program), nullptr};
   execv(plan.program, argv);
   ChildFails(plan.errorPipe);
@@ -248,6 +250,11 @@ void PtySession::Start(const SessionOptions& options) {
     shellReport_.Reset(shell_pipe[0]);
     shell_write.Reset(shell_pipe[1]);
   }
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  for (const int signal : options.blockedSignals) {
+    sigaddset(&blocked, signal);
+  }
   const ChildPlan plan{
       slave_name.data(),
       standard_output.get(),
@@ -256,6 +263,7 @@ void PtySession::Start(const SessionOptions& options) {
       options.limits.data(),
       options.limits.size(),
       options.program.c_str(),
+      blocked,
       error_write.get(),
       shell_write ? shell_write.get() : -1};
 

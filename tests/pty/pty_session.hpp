@@ -57,6 +57,8 @@ struct SessionOptions {
   std::string standardOutput{};
   std::string workingDirectory{};  // empty: the caller's own
   std::vector<ResourceLimit> limits{};
+  // Signals held back (blocked) when the program starts, as a launcher may leave them.
+  std::vector<int> blockedSignals{};
   // The terminal's modes before the program starts, made from its own; none: as they are.
   std::function<void(termios&)> startModes{};
   // Started as a job-control shell starts a command: the session is the

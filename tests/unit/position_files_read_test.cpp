@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "program_exit.hpp"
@@ -43,6 +44,7 @@ using testing::PutSaveCutShortAfterTheCommitPoint;
 using testing::PutTwoByTwoSet;
 using testing::RecordCalls;
 using testing::RecordedCall;
+using testing::Recording;
 using testing::StepCall;
 
 using Cells = std::array<ColourCode, 9>;
@@ -361,7 +363,7 @@ TEST(ReadPositionFiles, FailedStepsReportTheirNumberAndLocation) {
   }
 }
 
-TEST(ReadPositionFiles, WhatStandsInPlaceOfAFileOrTheMarkerIsRefusedUnlessItIsAFile) {
+TEST(ReadPositionFiles, WhatStandsInPlaceOfAFileIsRefusedAndAtTheMarkersNamePassedOver) {
   struct Case {
     std::string_view what;
     std::string_view name;
@@ -371,8 +373,6 @@ TEST(ReadPositionFiles, WhatStandsInPlaceOfAFileOrTheMarkerIsRefusedUnlessItIsAF
   constexpr std::array kCases{
       Case{"a directory", "z2.txt", false, "Runtime error 005 at 1003:0010!\r\n"},
       Case{"a FIFO", "z2.txt", true, "Runtime error 005 at 1003:0010!\r\n"},
-      Case{"a FIFO at the marker's name", ".kocka2.set", true,
-           "Runtime error 005 at 1009:0040!\r\n"},
   };
   for (const Case& test : kCases) {
     SCOPED_TRACE(test.what);
@@ -396,12 +396,57 @@ TEST(ReadPositionFiles, WhatStandsInPlaceOfAFileOrTheMarkerIsRefusedUnlessItIsAF
       EXPECT_NE(files.log()[i], "read " + std::string(test.name)) << "read before it was refused";
     }
   }
-  // A directory at the marker's name is no marker: the set is read.
-  MemoryFileSystem files;
-  PutTwoByTwoSet(files);
-  files.PutDirectory(".kocka2.set");
-  CubeState cube(2);
-  EXPECT_EQ(LoadInto(files, cube), 0);
+  // A directory or a FIFO at the marker's name is no marker, never opened:
+  // the set is read.
+  MemoryFileSystem plain;
+  PutTwoByTwoSet(plain);
+  CubeState set(2);
+  ASSERT_EQ(LoadInto(plain, set), 0);
+  for (const bool fifo : {false, true}) {
+    SCOPED_TRACE(fifo ? "a FIFO at the marker's name" : "a directory at the marker's name");
+    MemoryFileSystem files;
+    PutTwoByTwoSet(files);
+    if (fifo) {
+      files.PutFifo(".kocka2.set");
+    } else {
+      files.PutDirectory(".kocka2.set");
+    }
+    EXPECT_TRUE(LoadsAs(files, set));
+    for (const std::string& call : files.log()) {
+      EXPECT_NE(call, "open .kocka2.set");
+    }
+    EXPECT_EQ(files.openHandles(), 0u);
+  }
+}
+
+// A break pressed during a load is seen before the next read (the read gives
+// ECANCELED): the load gives up there, however long the file, every file
+// closed, nothing written.
+TEST(ReadPositionFiles, ReadToldToStopEndsTheLoadAsStoppedWithEveryFileClosed) {
+  MemoryFileSystem clean;
+  const CubeState cut = PutSaveCutShortAfterTheCommitPoint(clean, 3);
+  const Recording calls = RecordCalls(clean, LoadOf(3));
+  // Each file's first read.
+  for (const std::string_view line :
+       {"read .kocka3.set"sv, "read ps3.txt"sv, "read <new z3.txt>"sv, "read <new t3.txt>"sv}) {
+    SCOPED_TRACE(line);
+    const StepCall step{.line = line, .repeat = 1};
+    MemoryFileSystem memory = clean;
+    const auto before = memory.entries();
+    FailingFileSystem files(memory);
+    FailAt(files, CallOf(calls, step), ECANCELED);
+    CubeState cube(3);
+    std::optional<SetAccess> access;
+    const std::optional<ProgramExit> exit =
+        ExitOf([&] { access = ReadPositionFiles(files, cube); });
+    EXPECT_FALSE(exit) << exit->report;
+    EXPECT_EQ(access, SetAccess::Stopped);
+    EXPECT_EQ(memory.openHandles(), 0u);
+    EXPECT_EQ(memory.entries(), before);
+    EXPECT_EQ(files.calls(FileCall::Read), CallOf(calls, step).nth)
+        << "a read after the one told to stop";
+  }
+  EXPECT_TRUE(LoadsAs(clean, cut));
 }
 
 TEST(ReadPositionFiles, LockHeldTooLongOrAWaitStoppedReadsNothing) {

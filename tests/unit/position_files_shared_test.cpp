@@ -94,6 +94,44 @@ TEST(SharedDirectory, AnotherUsersMarkerOverASetThatIsNotWholeStopsTheSaveBefore
   EXPECT_EQ(files.openHandles(), 0u);
 }
 
+// Another user's FIFO or directory at the marker's name, which the owner may
+// not remove: no marker, never opened. The load reads the set, and the save,
+// which can put no marker there, rewrites the set in place; with a set that
+// is not whole it stops before it writes anything.
+TEST(SharedDirectory, AnotherUsersFifoOrDirectoryAtTheMarkersNameIsNoMarker) {
+  for (const bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "a FIFO" : "a directory");
+    MemoryFileSystem files;
+    PutOldSet(files, 3);
+    if (fifo) {
+      files.PutFifo(".kocka3.set");
+    } else {
+      files.PutDirectory(".kocka3.set");
+    }
+    files.GiveTo(".kocka3.set", kOther);
+    files.MakeSticky();
+    MemoryFileSystem not_whole = files;
+    const std::size_t calls_before = files.log().size();
+    EXPECT_TRUE(LoadsAs(files, HomeCube(3, kOldSetCount)));
+    for (const std::int16_t count : {std::int16_t{7}, std::int16_t{8}}) {
+      SCOPED_TRACE(count);
+      ASSERT_EQ(Save(files, HomeCube(3, count)), 0);
+      EXPECT_TRUE(LoadsAs(files, HomeCube(3, count)));
+    }
+    for (std::size_t i = calls_before; i < files.log().size(); ++i) {
+      EXPECT_NE(files.log()[i], "open .kocka3.set");
+      EXPECT_FALSE(files.log()[i].starts_with("create ")) << files.log()[i];
+    }
+    EXPECT_EQ(files.entries().at(".kocka3.set").owner, kOther);
+    EXPECT_EQ(files.openHandles(), 0u);
+
+    not_whole.Remove("t3.txt");
+    const Entries before = not_whole.entries();
+    EXPECT_EQ(SaveReport(not_whole, HomeCube(3, 7)), "Runtime error 005 at 2009:0010!\r\n");
+    EXPECT_EQ(not_whole.entries(), before);
+  }
+}
+
 TEST(SharedDirectory, MarkerOfTheSetsOwnerCountsForAnotherUserToo) {
   MemoryFileSystem files;
   const CubeState cut = PutSaveCutShortAfterTheCommitPoint(files, 4);  // a mix at the names

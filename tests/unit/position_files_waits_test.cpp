@@ -168,10 +168,9 @@ TEST_F(WaitsOnDisk, FifoOrDeviceAtANameIsRefusedBeforeAByteIsReadOrWritten) {
        "Runtime error 005 at 2007:0010!\r\n", "Runtime error 005 at 1007:0010!\r\n"},
       {"a link to a terminal at the first name", "ps2.txt", tty,
        "Runtime error 005 at 2001:0010!\r\n", "Runtime error 005 at 1001:0010!\r\n"},
-      {"a FIFO at the marker's name", ".kocka2.set", fifo, "Runtime error 005 at 2009:0010!\r\n",
-       "Runtime error 005 at 1009:0040!\r\n"},
-      {"a link to /dev/zero at the marker's name", ".kocka2.set", zero,
-       "Runtime error 005 at 2009:0010!\r\n", "Runtime error 005 at 1009:0040!\r\n"},
+      // No marker: passed over by the load, and the save's own marker takes its place.
+      {"a FIFO at the marker's name", ".kocka2.set", fifo, "", ""},
+      {"a link to /dev/zero at the marker's name", ".kocka2.set", zero, "", ""},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
@@ -183,7 +182,11 @@ TEST_F(WaitsOnDisk, FifoOrDeviceAtANameIsRefusedBeforeAByteIsReadOrWritten) {
     ASSERT_EQ(test.put(test.name.c_str()), 0);
     const Contents before = directory_.Contents();
     EXPECT_TRUE(ReportsInTime(2, test.saved, test.loaded));
-    EXPECT_EQ(directory_.Contents(), before);
+    if (test.saved.empty()) {
+      EXPECT_FALSE(directory_.Names().contains(test.name)) << "still there after the save";
+    } else {
+      EXPECT_EQ(directory_.Contents(), before);
+    }
   }
 }
 

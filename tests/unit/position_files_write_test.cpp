@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <new>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -56,6 +57,7 @@ using testing::SaveExit;
 using testing::SaveOf;
 using testing::SaveReport;
 using testing::StepCall;
+using testing::Totals;
 using Entries = std::map<std::string, MemoryFileSystem::Entry>;
 
 const std::array<std::string, 7> kTwoByTwoNames = expected::PositionFileNames(2);
@@ -561,27 +563,34 @@ TEST_P(WritePositionFiles, MarkerThatIsNotCompleteIsRemovedAsItIs) {
   }
 }
 
-TEST_P(WritePositionFiles, DirectoryInTheMarkersPlaceStopsTheSaveAtItsCommitPoint) {
-  MemoryFileSystem memory = Directory();
-  PutOldSet(memory, 3);
-  memory.PutDirectory(".kocka3.set");
-  const Entries before = memory.entries();
-  EXPECT_EQ(SaveReport(memory, NewCube()), "Runtime error 005 at 2009:0070!\r\n");
-  EXPECT_EQ(memory.entries(), before);
-  EXPECT_TRUE(LoadsAs(memory, HomeCube(3, kOldSetCount)));
-}
-
-TEST_P(WritePositionFiles, FifoAtTheMarkersNameStopsTheSaveBeforeAnythingIsRead) {
-  MemoryFileSystem memory = Directory();
-  PutOldSet(memory, 3);
-  memory.PutFifo(".kocka3.set");
-  const Entries before = memory.entries();
-  FailingFileSystem files(memory);
-  EXPECT_EQ(SaveReport(files, NewCube()), "Runtime error 005 at 2009:0010!\r\n");
-  EXPECT_EQ(files.calls(FileCall::OpenForReading), 0);
-  EXPECT_EQ(files.calls(FileCall::CreateTemporary), 0);
-  EXPECT_EQ(memory.entries(), before);
-  EXPECT_EQ(memory.openHandles(), 0u);
+// What is no regular file at the marker's name is no marker, and never
+// opened: a FIFO the player may rename over gets the save's own marker in
+// its place, with the promise; a directory, which nothing may be renamed
+// over, leaves the save no marker, and it rewrites the set in place.
+TEST_P(WritePositionFiles, WhatIsNoFileAtTheMarkersNameIsNoMarker) {
+  for (const bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "a FIFO" : "a directory");
+    MemoryFileSystem memory = Directory();
+    PutOldSet(memory, 3);
+    if (fifo) {
+      memory.PutFifo(".kocka3.set");
+    } else {
+      memory.PutDirectory(".kocka3.set");
+    }
+    FailingFileSystem files(memory);
+    EXPECT_EQ(Save(files, NewCube()), 0);
+    EXPECT_TRUE(LoadsAs(memory, NewCube()));
+    for (const std::string& call : memory.log()) {
+      EXPECT_NE(call, "open .kocka3.set");
+    }
+    EXPECT_EQ(files.calls(FileCall::CreateTemporary) > 0, fifo) << "staged only with a marker";
+    // The FIFO is gone under the marker that took its place; the directory stays.
+    EXPECT_EQ(memory.entries().contains(".kocka3.set"), !fifo);
+    EXPECT_EQ(memory.openHandles(), 0u);
+    if (fifo) {
+      EXPECT_TRUE(NextSaveLeavesOnlyTheSet(memory));
+    }
+  }
 }
 
 TEST_P(WritePositionFiles, RefusesAtOnceWhenAFileCannotBeReplaced) {
@@ -650,7 +659,7 @@ TEST_P(WritePositionFiles, RefusesAtOnceWhenAFileCannotBeReplaced) {
 struct FailureCase {
   std::string_view what;
   StepCall call;
-  int error;  // 0: the write is short instead
+  int error;
   int number;
   std::string_view location;
   bool needsTheLock = false;  // a step made only under the lock
@@ -705,7 +714,6 @@ constexpr std::array kFailures{
                 EPERM,
                 5,
                 "2002:0043"},
-    FailureCase{"a short write", {.line = "write <new z3.txt>", .repeat = 2}, 0, 101, "2003:0041"},
     FailureCase{"the disk full on a later file",
                 {.line = "write <new h3.txt>", .repeat = 1},
                 ENOSPC,
@@ -726,7 +734,6 @@ constexpr std::array kFailures{
                 ENOSPC,
                 101,
                 "2009:0040"},
-    FailureCase{"a short write of the marker", {"write <new kocka3.set>"}, 0, 101, "2009:0040"},
     FailureCase{"writing the marker", {"write <new kocka3.set>"}, EIO, 101, "2009:0040"},
     FailureCase{"the marker's sync", {"sync <new kocka3.set>"}, EIO, 101, "2009:0050"},
     FailureCase{"the marker's close", {"close <new kocka3.set>"}, EIO, 101, "2009:0060"},
@@ -776,6 +783,67 @@ TEST_P(WritePositionFiles, FailedStepsReportTheirNumberAndLocationAndLeaveTheOld
       EXPECT_EQ(memory.entries(), before);  // byte for byte, and no new file left behind
     }
     EXPECT_TRUE(NextSaveLeavesOnlyTheSet(memory));
+  }
+}
+
+// Memory that runs out for a call of the save (ENOMEM) is memory run out, as
+// anywhere in the game: status 1, "out of memory", not a file error; the
+// old set stands.
+TEST_P(WritePositionFiles, MemoryRunOutInACallIsNoFileError) {
+  if (!LockHeld()) {
+    GTEST_SKIP() << "no listing without the lock";
+  }
+  MemoryFileSystem memory = Directory();
+  PutOldSet(memory, 3);
+  const Entries before = memory.entries();
+  FailingFileSystem files(memory);
+  FailAt(files, CallOf(CleanSaveOverTheOldSet(), "list"), ENOMEM);
+  EXPECT_THROW(kocka::WritePositionFiles(files, NewCube()), std::bad_alloc);
+  EXPECT_EQ(memory.entries(), before);
+  EXPECT_EQ(memory.openHandles(), 0u);
+}
+
+// A write that the file takes only part of is followed by one of the rest:
+// the save goes through. When that one fails, its error ends the save.
+TEST_P(WritePositionFiles, ShortWriteIsFollowedByTheRest) {
+  const Recording calls = CleanSaveOverTheOldSet();
+  struct Case {
+    std::string_view what;
+    StepCall step;
+    int restError;  // of the write of the rest; 0: it goes through
+    std::string_view report;
+  };
+  for (const Case& test : {
+           Case{"a value", {.line = "write <new z3.txt>", .repeat = 2}, 0, ""},
+           Case{"the marker", {"write <new kocka3.set>"}, 0, ""},
+           Case{"a value, then the disk full",
+                {.line = "write <new z3.txt>", .repeat = 2},
+                ENOSPC,
+                "Runtime error 101 at 2003:0041!\r\n"},
+           Case{"the marker, then the file size limit",
+                {"write <new kocka3.set>"},
+                EFBIG,
+                "Runtime error 101 at 2009:0040!\r\n"},
+       }) {
+    SCOPED_TRACE(test.what);
+    MemoryFileSystem memory = Directory();
+    PutOldSet(memory, 3);
+    const Entries before = memory.entries();
+    FailingFileSystem files(memory);
+    const RecordedCall shortened = CallOf(calls, test.step);
+    FailAt(files, shortened, 0);
+    if (test.restError != 0) {
+      files.Fail(FileCall::Write, shortened.nth + 1 - files.calls(FileCall::Write), test.restError);
+    }
+    const std::optional<ProgramExit> exit = SaveExit(files, NewCube());
+    EXPECT_EQ(exit ? exit->report : "", test.report);
+    EXPECT_EQ(memory.openHandles(), 0u);
+    if (test.restError == 0) {
+      EXPECT_EQ(files.calls(FileCall::Write), Totals(calls).at(FileCall::Write) + 1);
+      EXPECT_TRUE(LoadsAs(memory, NewCube()));
+    } else {
+      EXPECT_EQ(memory.entries(), before);
+    }
   }
 }
 

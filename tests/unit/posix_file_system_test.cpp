@@ -342,6 +342,32 @@ TEST_F(PosixFileSystemCalls, WaitForALockEndsWhenItIsToldToStop) {
   EXPECT_EQ(OpenDescriptors(), before) << "the directory left open";
 }
 
+// Asked before every read: told to stop, a read gives ECANCELED and reads
+// nothing, so that a load of a file of gigabytes (here 3 GiB of zero bytes,
+// sparse) ends between two reads.
+TEST_F(PosixFileSystemCalls, ReadEndsWhenItIsToldToStop) {
+  constexpr int kStopAt = 1000;
+  int asked = 0;
+  PosixFileSystem files([&asked] { return ++asked == kStopAt; });
+  directory_.Put("long", "");
+  ASSERT_EQ(truncate(directory_.PathOf("long").c_str(), off_t{3} << 30), 0);
+  FileSystem::Handle handle = -1;
+  ASSERT_EQ(files.OpenForReading("long", handle), 0);
+  std::array<unsigned char, 512> block{};
+  std::size_t count = 0;
+  int error = 0;
+  int reads = 0;
+  while ((error = files.Read(handle, block, count)) == 0) {
+    ASSERT_EQ(count, block.size());
+    ++reads;
+  }
+  EXPECT_EQ(error, ECANCELED);
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(reads, kStopAt - 1);
+  EXPECT_EQ(asked, kStopAt);
+  EXPECT_EQ(files.Close(handle), 0);
+}
+
 // Makes a socket at the name, as a server would.
 void PutSocket(const std::string& name) {
   const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
