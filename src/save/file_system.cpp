@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "save/hidden_names.hpp"
@@ -238,14 +240,20 @@ int PosixFileSystem::LockDirectory(LockKind kind, Handle& handle) {
     return opened;
   }
   const int operation = (kind == LockKind::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
-  const auto give_up = std::chrono::steady_clock::now() + lockPatience_;
+  // The patience is reckoned from the first refusal only: a lock had at
+  // once, as nearly always, never asks the clock.
+  std::optional<std::chrono::steady_clock::time_point> give_up;
   int error = 0;
   while (flock(handle, operation) != 0) {
     error = errno;
     if (error == EWOULDBLOCK) {
+      const auto now = std::chrono::steady_clock::now();
+      if (!give_up) {
+        give_up = now + lockPatience_;
+      }
       if (stopWaiting_ && stopWaiting_()) {
         error = ECANCELED;
-      } else if (std::chrono::steady_clock::now() < give_up) {
+      } else if (now < *give_up) {
         // A signal cuts the pause short; the next try comes all the sooner.
         const timespec pause{0, kLockRetryNanoseconds};
         nanosleep(&pause, nullptr);
