@@ -1,0 +1,192 @@
+// The page in a real browser, session by session: each session plays its
+// keys on the page and the same bytes (as the page's emulator sent them) on
+// the terminal game, and every screen of the page must be the terminal's,
+// cell for cell; the sessions of the storage check what the browser keeps.
+//
+//   node page_test.mjs --list
+//   node page_test.mjs <session> --page <built page> --terminal <kocka_terminal_screens>
+//                      --chromium <browser>
+
+import assert from 'node:assert/strict';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { parseArgs } from 'node:util';
+
+import {
+  TerminalGame, differences, launch, openPage, readScreen, serve, settled,
+} from './page_driver.mjs';
+
+const kSetNames = (size) => ['ps', 'p', 'z', 'l', 'h', 'd', 't'].map((stem) => `${stem}${size}.txt`);
+
+// A position of a size: the six faces with cells of every colour, the count last.
+function positionFiles(size, count, seed) {
+  const files = {};
+  let value = seed;
+  for (const name of kSetNames(size).slice(0, 6)) {
+    const cells = [];
+    for (let cell = 0; cell < size * size; ++cell) {
+      value = (value * 5 + 3) % 6;
+      cells.push(`${value + 1}\r\n`);
+    }
+    files[name] = cells.join('');
+  }
+  files[kSetNames(size)[6]] = `${count}\r\n`;
+  return files;
+}
+
+// The moves, the turns of the view and keys that are no move, of a game of each size.
+const kGameKeys = ['e', 'r', 't', 'w', 's', 'x', 'y', 'h', 'n', 'c', 'v', 'b', '8', '2', '4', '6',
+  'ArrowUp', 'ArrowLeft', 'F1', 'F10', 'Home', 'Insert', 'Numpad8', 'Numpad5', 'Shift+E', 'q'];
+
+// Steps: {press: [keys]} each key pressed and the screen compared; {type: text};
+// {files: {name: text}} put beside the terminal game and imported into the
+// page; {restart} the page reloaded and the terminal game started again;
+// {end} both ended, with the same status; {exported: size} the page's
+// export of a size, byte for byte the terminal's files.
+const kSessions = {
+  Menus: [
+    { press: ['o'] }, { press: ['Enter'] }, { press: ['n'] }, { press: ['Escape'] },
+    { press: ['s'] }, { press: ['Escape'] }, { press: ['l'] }, { press: ['Escape'] },
+    { press: ['x', '9', 'F2'] }, { press: ['Escape'] }, { end: true },
+  ],
+  ThreeByThreeGame: [
+    { files: positionFiles(3, 7, 1) }, { press: ['l', 't'] }, { press: kGameKeys },
+    { press: ['Escape'] }, { press: ['n'] }, { press: ['Escape'] }, { end: true },
+  ],
+  TwoByTwoGame: [
+    { files: positionFiles(2, 3, 2) }, { press: ['l', 'l'] }, { press: kGameKeys },
+    { press: ['Escape'] }, { press: ['n'] }, { end: false },
+  ],
+  HintWithTypedText: [
+    { files: positionFiles(3, 0, 3) }, { press: ['l', 't', 'e', 'r'] }, { press: ['-'] },
+    { type: 'abc' }, { press: ['Backspace', 'Backspace'] }, { type: 'zz 9' }, { press: ['Enter'] },
+    { press: ['Escape', 'n', 'Escape'] }, { end: true },
+  ],
+  SaveReloadLoadAndExport: [
+    { files: positionFiles(3, 11, 4) }, { press: ['l', 't', 'e', 'y', 'y', 'c'] },
+    { press: ['Escape'] }, { press: ['a'] }, { exported: 3 },
+    { restart: true }, { press: ['l', 't'] }, { press: ['r'] },
+    { press: ['Escape', 's'] }, { press: ['t'] }, { press: ['a'] }, { exported: 3 },
+    { press: ['Escape'] }, { end: true },
+  ],
+  ImportedBadFileGivesError106: [
+    { files: { ...positionFiles(3, 5, 5), 'h3.txt': '1\r\n2\r\nx\r\n' } }, { press: ['l', 't'] },
+    { end: true },
+  ],
+  BreakKey: [
+    { files: positionFiles(2, 1, 6) }, { press: ['l', 'l', 'e'] }, { press: ['Control+Backslash'] },
+    { end: true },
+  ],
+  BreakKeyAtTheMenu: [{ press: ['Control+Backslash'] }, { end: true }],
+};
+
+// A session of two games: every screen compared.
+async function playSession(steps, { browser, url, terminal: program }) {
+  const directory = mkdtempSync(join(tmpdir(), 'kocka-page-'));
+  const context = await browser.newContext();
+  const game = new TerminalGame(program, directory);
+  try {
+    let page = await openPage(context, url);
+    const compare = async (said, terminalScreen) => {
+      const pageScreen = await readScreen(page);
+      const found = differences(pageScreen, terminalScreen ?? await game.keys('', pageScreen));
+      assert.deepEqual(found, [], `${said}: the page's screen differs from the terminal's`);
+    };
+    // The bytes the emulator sent since the last step.
+    const typed = () => page.evaluate(() => window.kockaTyped.splice(0).join(''));
+    await compare('the first screen', await game.start(await readScreen(page)));
+    for (const step of steps) {
+      if (step.press || step.type) {
+        for (const key of step.press ?? [step.type]) {
+          if (step.press) {
+            await page.keyboard.press(key);
+          } else {
+            await page.keyboard.type(key);
+          }
+          await settled(page);
+          const pageScreen = await readScreen(page);
+          await compare(`after ${JSON.stringify(key)}`, await game.keys(await typed(), pageScreen));
+        }
+      } else if (step.files) {
+        const files = Object.entries(step.files).map(([name, text]) => ({
+          name, mimeType: 'text/plain', buffer: Buffer.from(text, 'latin1'),
+        }));
+        for (const { name, buffer } of files) {
+          writeFileSync(join(directory, name), buffer);
+        }
+        await page.setInputFiles('#import', files);
+        await page.waitForFunction(() => /Import/.test(document.getElementById('status').textContent));
+      } else if (step.restart) {
+        await page.close();
+        page = await openPage(context, url);
+        await compare('after the reload', await game.start(await readScreen(page)));
+      } else if (step.exported) {
+        const downloads = [];
+        page.on('download', (download) => downloads.push(download));
+        await page.click(`#export${step.exported}`);
+        await page.waitForFunction(() => /Export/.test(document.getElementById('status').textContent));
+        await page.waitForTimeout(0);
+        while (downloads.length < 7) {
+          await new Promise((resolve) => setTimeout(resolve, 10));
+        }
+        for (const download of downloads) {
+          const name = download.suggestedFilename();
+          const bytes = readFileSync(await download.path());
+          assert.deepEqual(bytes, readFileSync(join(directory, name)),
+            `${name} exported from the page is not the terminal game's`);
+        }
+        assert.deepEqual(downloads.map((download) => download.suggestedFilename()).sort(),
+          kSetNames(step.exported).sort());
+        await page.locator('#terminal textarea').focus();
+      } else if ('end' in step) {
+        if (step.end) {
+          await page.waitForFunction(() => window.kockaEnded !== undefined, null, { timeout: 10000 });
+          const ended = await game.end();
+          const pageScreen = await readScreen(page);
+          assert.deepEqual(differences(pageScreen, ended.screen), [], 'the last screens differ');
+          assert.equal(await page.evaluate(() => window.kockaEnded), ended.status,
+            'the page\'s game ended with another status');
+          // Start again, without a reload: the first screen once more.
+          assert.equal(await page.isVisible('#again'), true, 'no way to start again');
+          await page.click('#again');
+          await settled(page);
+          await compare('started again', await game.start(await readScreen(page)));
+        }
+      }
+    }
+  } finally {
+    game.close();
+    await context.close();
+    rmSync(directory, { recursive: true, force: true });
+  }
+}
+
+const kRoads = Object.fromEntries(Object.entries(kSessions).map(([name, steps]) => [
+  name, (setting) => playSession(steps, setting)]));
+
+const { values, positionals } = parseArgs({
+  allowPositionals: true,
+  options: {
+    list: { type: 'boolean' }, page: { type: 'string' }, terminal: { type: 'string' },
+    chromium: { type: 'string' },
+  },
+});
+if (values.list) {
+  console.log(Object.keys(kRoads).join('\n'));
+} else {
+  const road = kRoads[positionals[0]];
+  if (!road) {
+    console.error(`no session ${positionals[0]}: one of ${Object.keys(kRoads).join(' ')}`);
+    process.exit(2);
+  }
+  const server = await serve(values.page);
+  const browser = await launch(values.chromium);
+  try {
+    await road({ browser, url: server.url, terminal: values.terminal });
+    console.log(`${positionals[0]}: passed`);
+  } finally {
+    await browser.close();
+    server.close();
+  }
+}
