@@ -22,15 +22,13 @@ const kSetNames = (size) => ['ps', 'p', 'z', 'l', 'h', 'd', 't'].map((stem) => `
 // A position of a size: the six faces with cells of every colour, the count last.
 function positionFiles(size, count, seed) {
   const files = {};
-  let value = seed;
-  for (const name of kSetNames(size).slice(0, 6)) {
+  kSetNames(size).slice(0, 6).forEach((name, face) => {
     const cells = [];
     for (let cell = 0; cell < size * size; ++cell) {
-      value = (value * 5 + 3) % 6;
-      cells.push(`${value + 1}\r\n`);
+      cells.push(`${(seed * 5 + face * 7 + cell * cell * 3 + cell) % 6 + 1}\r\n`);
     }
     files[name] = cells.join('');
-  }
+  });
   files[kSetNames(size)[6]] = `${count}\r\n`;
   return files;
 }
@@ -162,8 +160,162 @@ async function playSession(steps, { browser, url, terminal: program }) {
   }
 }
 
-const kRoads = Object.fromEntries(Object.entries(kSessions).map(([name, steps]) => [
-  name, (setting) => playSession(steps, setting)]));
+// The page's position files of a size as it exports them: name -> bytes.
+async function exported(page, size) {
+  const downloads = [];
+  const take = (download) => downloads.push(download);
+  page.on('download', take);
+  await page.evaluate(() => { document.getElementById('status').textContent = ''; });
+  await page.click(`#export${size}`);
+  await page.waitForFunction(() => document.getElementById('status').textContent !== '');
+  while (downloads.length < 7) {
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
+  page.off('download', take);
+  const files = {};
+  for (const download of downloads) {
+    files[download.suggestedFilename()] = readFileSync(await download.path()).toString('latin1');
+  }
+  return files;
+}
+
+// The set of a size that the page keeps, as a load reads it: name -> text; null when not whole.
+function storedSet(page, size) {
+  return page.evaluate(async (setSize) => {
+    const set = kockaStore.setOf(kockaStore.parse(await kockaStore.read()), setSize);
+    return set && Object.fromEntries(set.map(([name, bytes]) => [name, new TextDecoder('latin1').decode(bytes)]));
+  }, size);
+}
+
+async function importFiles(page, files) {
+  await page.evaluate(() => { document.getElementById('status').textContent = ''; });
+  await page.setInputFiles('#import', Object.entries(files).map(([name, text]) => ({
+    name, mimeType: 'text/plain', buffer: Buffer.from(text, 'latin1'),
+  })));
+  await page.waitForFunction(() => /Import/.test(document.getElementById('status').textContent));
+}
+
+async function press(page, keys) {
+  for (const key of keys) {
+    await page.keyboard.press(key);
+    await settled(page);
+  }
+}
+
+// Each step of the storage a save takes is counted ("writing#2": the
+// second write begun); the one named holds the save there until
+// window.kockaRelease() is called.
+function holdAt(page, point) {
+  return page.evaluate((held) => {
+    const counts = {};
+    window.kockaSteps = [];
+    kockaHost.stepHook = (name) => {
+      counts[name] = (counts[name] ?? 0) + 1;
+      const step = `${name}#${counts[name]}`;
+      window.kockaSteps.push(step);
+      if (step !== held) {
+        return undefined;
+      }
+      window.kockaHeld = step;
+      return new Promise((resolve) => { window.kockaRelease = resolve; });
+    };
+  }, point);
+}
+
+// A page with the old set of a size imported and loaded, and moves made on it.
+async function gameWithMoves(context, url, old, moves) {
+  const page = await openPage(context, url);
+  await importFiles(page, old);
+  await press(page, ['l', 't', ...moves, 'Escape']);
+  return page;
+}
+
+const kOldSet = positionFiles(3, 2, 7);
+const kMoves = ['e', 'y'];
+
+// A save in the page cut off at each step of the storage (the tab closed
+// there): the page opened again keeps the whole old set or the whole new
+// one, the new one once a write of it has been committed, and the game
+// loads it.
+async function cutSaveAtEachStep({ browser, url }) {
+  const whole = await browser.newContext();
+  const page = await gameWithMoves(whole, url, kOldSet, kMoves);
+  await holdAt(page, null);
+  await press(page, ['a']);
+  const steps = await page.evaluate(() => window.kockaSteps);
+  const newSet = await storedSet(page, 3);
+  await whole.close();
+  assert.notDeepEqual(newSet, kOldSet, 'the save changed nothing');
+  assert.ok(steps.includes('written#1'), `the save wrote nothing: ${steps}`);
+  console.log(`the steps of a save: ${steps.join(' ')}`);
+
+  for (const [at, step] of steps.entries()) {
+    const context = await browser.newContext();
+    const cut = await gameWithMoves(context, url, kOldSet, kMoves);
+    await holdAt(cut, step);
+    await cut.keyboard.press('a');
+    await cut.waitForFunction(() => window.kockaHeld !== undefined);
+    await cut.close();
+    const again = await openPage(context, url);
+    const kept = await storedSet(again, 3);
+    const committed = steps.slice(0, at + 1).some((done) => done.startsWith('written'));
+    if (committed) {
+      assert.deepEqual(kept, newSet, `cut at ${step}: not the new set`);
+    } else if (step.startsWith('writing')) {
+      assert.ok([JSON.stringify(kOldSet), JSON.stringify(newSet)].includes(JSON.stringify(kept)),
+        `cut at ${step}: neither the old set nor the new one`);
+    } else {
+      assert.deepEqual(kept, kOldSet, `cut at ${step}: not the old set`);
+    }
+    await press(again, ['l', 't']);
+    const text = await again.evaluate(() => {
+      const buffer = kockaTerminal.buffer.active;
+      return Array.from({ length: 50 }, (_, y) => buffer.getLine(y).translateToString(true)).join('\n');
+    });
+    assert.doesNotMatch(text, /Runtime error/, `cut at ${step}: the load failed`);
+    await context.close();
+  }
+}
+
+// Two tabs save at once: the one that waited for the other's lock saves
+// after it, and its set stands whole.
+async function twoTabsSaveAtOnce({ browser, url }) {
+  const alone = async (moves) => {
+    const context = await browser.newContext();
+    const page = await gameWithMoves(context, url, kOldSet, moves);
+    await press(page, ['a']);
+    const set = await storedSet(page, 3);
+    await context.close();
+    return set;
+  };
+  const firstSet = await alone(['e']);
+  const laterSet = await alone(['r', 'r']);
+  assert.notDeepEqual(firstSet, laterSet);
+
+  const context = await browser.newContext();
+  const first = await gameWithMoves(context, url, kOldSet, ['e']);
+  const later = await openPage(context, url);
+  await press(later, ['l', 't', 'r', 'r', 'Escape']);
+  await holdAt(first, 'locked#1');
+  await first.keyboard.press('a');
+  await first.waitForFunction(() => window.kockaHeld !== undefined);
+  await later.keyboard.press('a');
+  // The later one waits for the lock while the first holds it.
+  await later.waitForTimeout(200);
+  assert.equal(await later.evaluate(() => kockaHost.waiter), null, 'the later save did not wait');
+  await first.evaluate(() => window.kockaRelease());
+  await settled(first);
+  await settled(later);
+  assert.deepEqual(await storedSet(first, 3), laterSet, 'the later save does not stand whole');
+  await context.close();
+}
+
+const kRoads = {
+  ...Object.fromEntries(Object.entries(kSessions).map(([name, steps]) => [
+    name, (setting) => playSession(steps, setting)])),
+  CutSaveAtEachStep: cutSaveAtEachStep,
+  TwoTabsSaveAtOnce: twoTabsSaveAtOnce,
+};
 
 const { values, positionals } = parseArgs({
   allowPositionals: true,
