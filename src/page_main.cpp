@@ -2,8 +2,6 @@
 // position files in the browser's storage. The page calls kocka_play for
 // each run and gets its exit status.
 
-#include <emscripten/emscripten.h>
-
 #include "console/console.hpp"
 #include "cube/random_source.hpp"
 #include "save/stored_file_system.hpp"
@@ -13,7 +11,8 @@
 #include "web/page_run.hpp"
 #include "web/page_store.hpp"
 
-extern "C" EMSCRIPTEN_KEEPALIVE int kocka_play() {
+// The name is the one the page calls, exported by the link (web/page.cmake).
+extern "C" int kocka_play() {  // NOLINT(readability-identifier-naming)
   kocka::PageDevice page;
   return kocka::RunOnPage(page, [](kocka::Console& console) {
     kocka::TimeSeededRandom random;

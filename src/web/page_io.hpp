@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+// The names are the page script's, as its functions are named there.
+// NOLINTBEGIN(readability-identifier-naming)
 extern "C" {
 
 // Writes bytes to the terminal emulator, as the game's write to a tty.
@@ -29,3 +31,4 @@ int kocka_store_read(unsigned char** bytes, std::size_t* size);
 // been committed, 1 when the transaction failed and the store is as it was.
 int kocka_store_write(const unsigned char* bytes, std::size_t size);
 }
+// NOLINTEND(readability-identifier-naming)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,54 +61,41 @@ struct MemoryStore {
   }
 };
 
+// The parts, each but the last ended by a zero byte.
+std::string Joined(std::initializer_list<std::string_view> parts) {
+  std::string joined;
+  for (const std::string_view part : parts) {
+    joined.append(part).push_back('\0');
+  }
+  joined.pop_back();
+  return joined;
+}
+
 TEST(StoredDirectory, ReadsBackAsItWasWritten) {
-  const Files kDirectories[] = {
+  const Files directories[] = {
       {},
       {{"t3.txt", ""}},
-      {{"ps2.txt", "1\r\n2\r\n"},
-       {".kocka2.set", "a b\nend\n"},
-       {"x y", std::string("\0\0"
-                           "12",
-                           4)}},
+      {{"ps2.txt", "1\r\n2\r\n"}, {".kocka2.set", "a b\nend\n"}, {"x y", Joined({"", "", "12"})}},
   };
-  for (const Files& directory : kDirectories) {
+  for (const Files& directory : directories) {
     EXPECT_EQ(StoredFileSystem::Parsed(StoredFileSystem::Serialised(directory)), directory);
   }
-  EXPECT_EQ(StoredFileSystem::Serialised({{"a", "xy"}, {"b", ""}}), std::string("a\0"
-                                                                                "2\0"
-                                                                                "xyb\0"
-                                                                                "0\0",
-                                                                                10));
+  EXPECT_EQ(StoredFileSystem::Serialised({{"a", "xy"}, {"b", ""}}),
+            Joined({"a", "2", "xyb", "0", ""}));
 }
 
 TEST(StoredDirectory, DamagedBlockIsNoDirectory) {
-  const std::string_view kDamaged[] = {
-      "a",                         // a name without its end
-      std::string_view("a\0", 2),  // no size
-      std::string_view("a\0"
-                       "2",
-                       3),  // a size without its end
-      std::string_view("a\0"
-                       "x\0",
-                       4),  // a size that is no number
-      std::string_view("a\0"
-                       "5\0"
-                       "abc",
-                       7),  // fewer bytes than its size
-      std::string_view("\0"
-                       "1\0"
-                       "x",
-                       5),  // no name
-      std::string_view("a/b\0"
-                       "1\0"
-                       "x",
-                       7),  // a name in another directory
-      std::string_view("a\0"
-                       "-1\0"
-                       "x",
-                       6),  // a size below zero
+  const std::string damaged_blocks[] = {
+      "a",                        // a name without its end
+      Joined({"a", ""}),          // no size
+      Joined({"a", "2"}),         // a size without its end
+      Joined({"a", "x", ""}),     // a size that is no number
+      Joined({"a", "5", "abc"}),  // fewer bytes than its size
+      Joined({"", "1", "x"}),     // no name
+      Joined({"a/b", "1", "x"}),  // a name in another directory
+      Joined({"a", "-1", "x"}),   // a size below zero
   };
-  for (const std::string_view damaged : kDamaged) {
+  for (const std::string& damaged : damaged_blocks) {
     EXPECT_EQ(StoredFileSystem::Parsed(damaged), std::nullopt) << damaged;
   }
 }

@@ -4,7 +4,7 @@
 // cells read one by one, and the terminal game's screens for the same bytes.
 
 import { spawn } from 'node:child_process';
-import { createReadStream, statSync } from 'node:fs';
+import { createReadStream, existsSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { createInterface } from 'node:readline';
 import { extname, join, normalize, resolve } from 'node:path';
@@ -43,7 +43,20 @@ export async function serve(root) {
   return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
 }
 
-export function launch(executablePath) {
+// The system's browser, as PATH finds it.
+export function chromiumOnPath() {
+  for (const directory of (process.env.PATH ?? '').split(':')) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const path = join(directory, name);
+      if (existsSync(path)) {
+        return path;
+      }
+    }
+  }
+  throw new Error('no chromium on PATH (apt-get install chromium)');
+}
+
+export function launch(executablePath = chromiumOnPath()) {
   return chromium.launch({
     executablePath,
     args: ['--disable-gpu', '--disable-background-networking', '--disable-component-update',
