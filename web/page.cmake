@@ -33,6 +33,9 @@ target_compile_options(kocka_page PRIVATE -fexceptions)
 target_link_options(kocka_page PRIVATE
   -fexceptions
   -sASYNCIFY
+  # What a suspended call keeps of the game's stack, with room to spare:
+  # a save's lock wait is the deepest, from the menus through the save.
+  -sASYNCIFY_STACK_SIZE=65536
   "-sASYNCIFY_IMPORTS=${page_waits}"
   -sENVIRONMENT=web
   -sEXPORTED_FUNCTIONS=_kocka_play,_malloc,_free

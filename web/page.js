@@ -166,14 +166,7 @@
     importFiles(event.dataTransfer.files);
   });
 
-  window.Module = {
-    kockaHost: host,
-    onRuntimeInitialized: () => {
-      fit();
-      play();
-    },
-  };
-  const game = document.createElement('script');
-  game.src = 'kocka.js';
-  document.body.appendChild(game);
+  fit();
+  // kocka.js, the next script of the page, starts the game once its .wasm is in.
+  window.Module = { kockaHost: host, onRuntimeInitialized: play };
 })();
