@@ -16,10 +16,18 @@
     brightBlue: '#5555ff', brightMagenta: '#ff55ff', brightCyan: '#55ffff', brightWhite: '#ffffff',
   };
 
+  // Near the size that fit() settles on, so that the terminal is laid out
+  // once: a monospace cell is about 0.6 of the font size wide and 1.2 high.
+  function firstFontSize() {
+    const below = 60;
+    return Math.max(4, Math.min(window.innerWidth / (kColumns * 0.6),
+      (window.innerHeight - below) / (kRows * 1.2)));
+  }
+
   const terminal = new Terminal({
     cols: kColumns, rows: kRows, scrollback: 0, theme: kTheme,
     fontFamily: '"DejaVu Sans Mono", "Liberation Mono", Menlo, Consolas, monospace',
-    fontSize: 16, lineHeight: 1, letterSpacing: 0, cursorStyle: 'underline', cursorBlink: true,
+    fontSize: firstFontSize(), lineHeight: 1, letterSpacing: 0, cursorStyle: 'underline', cursorBlink: true,
     allowTransparency: false, drawBoldTextInBrightColors: false, minimumContrastRatio: 1,
   });
   const host = new KockaHost(terminal);
@@ -33,23 +41,29 @@
   terminal.onData((text) => host.type(text));
 
   // The font size at which the 80 x 50 cells fill the room left beside the
-  // lines below the terminal, as near as whole pixels allow.
+  // lines below the terminal, as near as the font's own cell sizes allow,
+  // and never beyond the window.
   function fit() {
-    const below = document.getElementById('keys').offsetHeight +
-      document.getElementById('files').offsetHeight + 8;
     const screen = element.querySelector('.xterm-screen');
-    for (let round = 0; round < 3; ++round) {
+    const files = document.getElementById('files');
+    // How far the page reaches beyond the window's bottom (less than 0: short of it).
+    const overflow = () => files.getBoundingClientRect().bottom + 2 - window.innerHeight;
+    const tooLarge = () => overflow() > 0 || screen.offsetWidth > window.innerWidth;
+    for (let round = 0; round < 4; ++round) {
       const width = screen.offsetWidth;
       const height = screen.offsetHeight;
       if (width === 0 || height === 0) {
         return;
       }
-      const scale = Math.min(window.innerWidth / width, (window.innerHeight - below) / height);
+      const scale = Math.min(window.innerWidth / width, (height - overflow()) / height);
       const size = Math.max(4, Math.floor(terminal.options.fontSize * scale * 10) / 10);
       if (Math.abs(size - terminal.options.fontSize) < 0.1) {
-        return;
+        break;
       }
       terminal.options.fontSize = size;
+    }
+    while (tooLarge() && terminal.options.fontSize > 4) {
+      terminal.options.fontSize = Math.max(4, terminal.options.fontSize - 0.2);
     }
   }
   window.addEventListener('resize', fit);
@@ -167,6 +181,13 @@
   });
 
   fit();
-  // kocka.js, the next script of the page, starts the game once its .wasm is in.
-  window.Module = { kockaHost: host, onRuntimeInitialized: play };
+  // The game (kocka.js, loaded beside the page's scripts) starts once its
+  // .wasm is in, which may be before or after this.
+  const game = (window.Module ??= {});
+  game.kockaHost = host;
+  if (game.calledRun) {
+    play();
+  } else {
+    game.onRuntimeInitialized = play;
+  }
 })();

@@ -310,11 +310,38 @@ async function twoTabsSaveAtOnce({ browser, url }) {
   await context.close();
 }
 
+// The terminal has the focus when the page opens, and at every window size
+// its 80 x 50 cells fill the room beside the lines below it, as nearly as
+// whole pixels allow, all of them in view.
+async function fitsTheWindow({ browser, url }) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 1000 } });
+  const page = await openPage(context, url);
+  assert.equal(await page.evaluate(() => document.activeElement?.classList.contains('xterm-helper-textarea')),
+    true, 'the terminal has not the focus');
+  for (const [width, height] of [[1280, 1000], [640, 480], [1920, 1080], [500, 900]]) {
+    await page.setViewportSize({ width, height });
+    await page.waitForTimeout(300);
+    const fit = await page.evaluate(() => {
+      const screen = document.querySelector('#terminal .xterm-screen').getBoundingClientRect();
+      const below = document.getElementById('files').getBoundingClientRect();
+      return { columns: kockaTerminal.cols, rows: kockaTerminal.rows, width: screen.width,
+        height: screen.height, bottom: below.bottom, room: window.innerHeight - (below.bottom - screen.bottom) };
+    });
+    const said = `at ${width} x ${height}: ${JSON.stringify(fit)}`;
+    assert.deepEqual([fit.columns, fit.rows], [80, 50], said);
+    assert.ok(fit.width <= width && fit.bottom <= height + 1, `not all in view ${said}`);
+    // Filled: one pixel more for each row, or each column, would not fit.
+    assert.ok(fit.width + 80 > width || fit.height + 50 > fit.room, `the room is not filled ${said}`);
+  }
+  await context.close();
+}
+
 const kRoads = {
   ...Object.fromEntries(Object.entries(kSessions).map(([name, steps]) => [
     name, (setting) => playSession(steps, setting)])),
   CutSaveAtEachStep: cutSaveAtEachStep,
   TwoTabsSaveAtOnce: twoTabsSaveAtOnce,
+  FitsTheWindow: fitsTheWindow,
 };
 
 const { values, positionals } = parseArgs({
