@@ -41,7 +41,8 @@ const kGameKeys = ['e', 'r', 't', 'w', 's', 'x', 'y', 'h', 'n', 'c', 'v', 'b', '
 // {files: {name: text}} put beside the terminal game and imported into the
 // page; {restart} the page reloaded and the terminal game started again;
 // {end} both ended, with the same status; {exported: size} the page's
-// export of a size, byte for byte the terminal's files.
+// export of a size, byte for byte the terminal's files; {importSaved: size}
+// the files the terminal game saved imported into the page.
 const kSessions = {
   Menus: [
     { press: ['o'] }, { press: ['Enter'] }, { press: ['n'] }, { press: ['Escape'] },
@@ -63,7 +64,7 @@ const kSessions = {
   ],
   SaveReloadLoadAndExport: [
     { files: positionFiles(3, 11, 4) }, { press: ['l', 't', 'e', 'y', 'y', 'c'] },
-    { press: ['Escape'] }, { press: ['a'] }, { exported: 3 },
+    { press: ['Escape'] }, { press: ['a'] }, { exported: 3 }, { importSaved: 3 },
     { restart: true }, { press: ['l', 't'] }, { press: ['r'] },
     { press: ['Escape', 's'] }, { press: ['t'] }, { press: ['a'] }, { exported: 3 },
     { press: ['Escape'] }, { end: true },
@@ -114,6 +115,13 @@ async function playSession(steps, { browser, url, terminal: program }) {
           writeFileSync(join(directory, name), buffer);
         }
         await page.setInputFiles('#import', files);
+        await page.waitForFunction(() => /Import/.test(document.getElementById('status').textContent));
+      } else if (step.importSaved) {
+        // The files the terminal game saved, as they are on its disk, into the page.
+        await page.evaluate(() => { document.getElementById('status').textContent = ''; });
+        await page.setInputFiles('#import', kSetNames(step.importSaved).map((name) => ({
+          name, mimeType: 'text/plain', buffer: readFileSync(join(directory, name)),
+        })));
         await page.waitForFunction(() => /Import/.test(document.getElementById('status').textContent));
       } else if (step.restart) {
         await page.close();
@@ -259,6 +267,7 @@ async function cutSaveAtEachStep({ browser, url }) {
     const again = await openPage(context, url);
     const kept = await storedSet(again, 3);
     const committed = steps.slice(0, at + 1).some((done) => done.startsWith('written'));
+    console.log(`cut at ${step}: the ${JSON.stringify(kept) === JSON.stringify(newSet) ? 'new' : 'old'} set`);
     if (committed) {
       assert.deepEqual(kept, newSet, `cut at ${step}: not the new set`);
     } else if (step.startsWith('writing')) {
