@@ -203,6 +203,15 @@ async function importFiles(page, files) {
   await page.waitForFunction(() => /Import/.test(document.getElementById('status').textContent));
 }
 
+// The screen's text once the 3x3 set is loaded from the main menu.
+async function loadedText(page) {
+  await press(page, ['l', 't']);
+  return page.evaluate(() => {
+    const buffer = kockaTerminal.buffer.active;
+    return Array.from({ length: 50 }, (_, y) => buffer.getLine(y).translateToString().trimEnd()).join('\n');
+  });
+}
+
 async function press(page, keys) {
   for (const key of keys) {
     await page.keyboard.press(key);
@@ -247,13 +256,19 @@ const kMoves = ['e', 'y'];
 // loads it.
 async function cutSaveAtEachStep({ browser, url }) {
   const whole = await browser.newContext();
+  const first = await openPage(whole, url);
+  await importFiles(first, kOldSet);
+  const oldScreen = await loadedText(first);
+  await first.close();
   const page = await gameWithMoves(whole, url, kOldSet, kMoves);
   await holdAt(page, null);
   await press(page, ['a']);
   const steps = await page.evaluate(() => window.kockaSteps);
   const newSet = await storedSet(page, 3);
+  const newScreen = await loadedText(page);
   await whole.close();
   assert.notDeepEqual(newSet, kOldSet, 'the save changed nothing');
+  assert.notEqual(newScreen, oldScreen, 'the two sets load as one screen');
   assert.ok(steps.includes('written#1'), `the save wrote nothing: ${steps}`);
   console.log(`the steps of a save: ${steps.join(' ')}`);
 
@@ -276,12 +291,9 @@ async function cutSaveAtEachStep({ browser, url }) {
     } else {
       assert.deepEqual(kept, kOldSet, `cut at ${step}: not the old set`);
     }
-    await press(again, ['l', 't']);
-    const text = await again.evaluate(() => {
-      const buffer = kockaTerminal.buffer.active;
-      return Array.from({ length: 50 }, (_, y) => buffer.getLine(y).translateToString(true)).join('\n');
-    });
-    assert.doesNotMatch(text, /Runtime error/, `cut at ${step}: the load failed`);
+    // The game's own load reads that set, through the marker where one stands.
+    assert.equal(await loadedText(again), JSON.stringify(kept) === JSON.stringify(newSet) ? newScreen : oldScreen,
+      `cut at ${step}: the game loads another position`);
     await context.close();
   }
 }
