@@ -4,9 +4,10 @@
 # (a test does so); it names every include that the table forbids and fails.
 #
 # The table is doc/architecture.md's "may include" column: a place (a folder
-# of src/, "main" for main.cpp, "root" for the other files at the root) and
-# the folders and root headers its files may include besides their own folder.
-# "*" is everything.
+# of src/ with its subfolders, "main" for the entry points main.cpp and
+# page_main.cpp, "root" for the other files at the root) and the folders and
+# root headers its files may include besides their own folder. "*" is
+# everything.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -14,11 +15,13 @@ set(allowed_main "*")
 set(allowed_ui ui save console cube program_exit.hpp enum_rows.hpp)
 set(allowed_save save cube program_exit.hpp signal_table.hpp enum_rows.hpp)
 set(allowed_term term vt console program_exit.hpp signal_table.hpp enum_rows.hpp)
+set(allowed_web web vt console program_exit.hpp enum_rows.hpp)
 set(allowed_vt vt console enum_rows.hpp)
 set(allowed_console console program_exit.hpp)
 set(allowed_cube cube)
 set(allowed_root "")
-set(places ui save term vt console cube)
+set(places ui save term web vt console cube)
+set(entry_points main.cpp page_main.cpp)
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "check_layers.cmake needs SOURCE_DIR")
@@ -39,7 +42,7 @@ foreach(entry ${entries})
     foreach(file ${files})
       list(APPEND checked "${entry}|${file}")
     endforeach()
-  elseif(entry STREQUAL "main.cpp")
+  elseif(entry IN_LIST entry_points)
     list(APPEND checked "main|${entry}")
   elseif(entry MATCHES "\\.(cpp|hpp)$")
     list(APPEND checked "root|${entry}")

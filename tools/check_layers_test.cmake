@@ -18,6 +18,12 @@ set(forbidden
     "save/a.cpp|#include \"ui/game.hpp\""
     "term/a.cpp|#include \"cube/cube_state.hpp\""
     "term/a.cpp|#include \"save/file_system.hpp\""
+    "web/a.cpp|#include \"term/terminal.hpp\""
+    "web/a.cpp|#include \"save/file_system.hpp\""
+    "web/a.cpp|#include \"signal_table.hpp\""
+    "term/a.cpp|#include \"web/a.hpp\""
+    "save/page/a.cpp|#include \"web/a.hpp\""
+    "vt/a.cpp|#include \"web/a.hpp\""
     "vt/a.cpp|#include \"term/terminal.hpp\""
     "vt/a.cpp|#include \"signal_table.hpp\""
     "console/a.hpp|#include \"term/terminal.hpp\""
@@ -46,12 +52,15 @@ function(write_tree root)
     file(WRITE ${root}/${header} "#pragma once\n#include <array>\n")
   endforeach()
   file(WRITE ${root}/main.cpp "#include \"ui/game.hpp\"\n#include \"term/terminal.hpp\"\n")
+  file(WRITE ${root}/page_main.cpp "#include \"ui/game.hpp\"\n#include \"web/a.hpp\"\n")
   file(WRITE ${root}/ui/game.hpp "#include \"cube/cube_state.hpp\"\n#include \"save/file_system.hpp\"\n")
   file(WRITE ${root}/ui/a.cpp "#include \"console/console.hpp\"\n#include \"program_exit.hpp\"\n#include \"save/../cube/cube_state.hpp\"\n")
   file(WRITE ${root}/save/a.cpp "#include \"signal_table.hpp\"\n#include \"cube/cube_state.hpp\"\n#include \"./a.hpp\"\n#include <sys/stat.h>\n")
   file(WRITE ${root}/save/a.hpp "#pragma once\n")
   file(WRITE ${root}/term/a.cpp "#include \"console/screen.hpp\"\n#include \"vt/a.hpp\"\n#include \"enum_rows.hpp\"\n")
   file(WRITE ${root}/term/terminal.hpp "#pragma once\n")
+  file(WRITE ${root}/web/a.hpp "#pragma once\n")
+  file(WRITE ${root}/web/a.cpp "#include \"console/console.hpp\"\n#include \"vt/a.hpp\"\n#include \"program_exit.hpp\"\n")
   file(WRITE ${root}/vt/a.hpp "#pragma once\n")
   file(WRITE ${root}/vt/a.cpp "#include \"console/screen.hpp\"\n#include \"enum_rows.hpp\"\n")
   file(WRITE ${root}/console/a.hpp "#include \"program_exit.hpp\"\n")

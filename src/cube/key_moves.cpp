@@ -152,7 +152,8 @@ std::span<const KeyMove> KeyTable(int size) {
 
 const KeyMove* FindKeyMove(int size, char key) {
   const std::span<const KeyMove> table = KeyTable(size);
-  const auto found = std::ranges::find(table, key, &KeyMove::key);
+  const auto found = std::find_if(table.begin(), table.end(),
+                                  [key](const KeyMove& move) { return move.key == key; });
   return found == table.end() ? nullptr : &*found;
 }
 

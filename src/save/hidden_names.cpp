@@ -17,7 +17,7 @@ std::optional<std::string_view> NameBefore(std::string_view name, std::string_vi
   }
   const std::string_view letters = name.substr(name.size() - kHiddenLetterCount);
   const std::string_view rest = name.substr(1, name.size() - 1 - kHiddenLetterCount);
-  if (!rest.ends_with(tag) || !std::ranges::all_of(letters, [](char letter) {
+  if (!rest.ends_with(tag) || !std::all_of(letters.begin(), letters.end(), [](char letter) {
         return kHiddenLetters.find(letter) != std::string_view::npos;
       })) {
     return std::nullopt;

@@ -42,8 +42,8 @@ std::string MarkerName(int size) {
 // short: only of the form this version makes, which no person gives a file.
 bool IsLeftoverOf(const SetNames& set, std::string_view name) {
   const std::optional<std::string_view> made_for = MadeFor(name);
-  return made_for &&
-         (*made_for == MarkerStem(set.size) || std::ranges::count(set.files, *made_for) > 0);
+  return made_for && (*made_for == MarkerStem(set.size) ||
+                      std::count(set.files.begin(), set.files.end(), *made_for) > 0);
 }
 
 // A hidden name that a marker may name for file: of this version's form or
@@ -388,8 +388,8 @@ void MoveIn(FileSystem& files, const SetNames& set, const Staging& staging) {
 
 // Every file of the set stands, each writable (CheckTarget refused any other).
 bool WholeSet(const Targets& targets) {
-  return std::ranges::all_of(targets,
-                             [](const FileSystem::Target& target) { return target.exists; });
+  return std::all_of(targets.begin(), targets.end(),
+                     [](const FileSystem::Target& target) { return target.exists; });
 }
 
 // The fallback once staging fails: a directory that refuses this process
