@@ -521,6 +521,10 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"FirstAfterTheLeadBytes", "\xf5\x80", {'?', '?'}},
                       KeyCase{"LeadByteAfterALeadByte", "\xc3\xc3\xa1", {'?', 0xE1}},
                       KeyCase{"LeadByteInAFourByteCharacter", "\xf0\x9f\xc3\xa1", {'?', 0xE1}},
+                      // A control byte is no byte of a sequence: it cuts the sequence
+                      // short and is a key of its own, as is what follows it.
+                      KeyCase{"CsiCutByUnitSeparator", "\x1b[\x1fy", {'[', 0x1F, 'y'}},
+                      KeyCase{"CsiParameterCutByUnitSeparator", "\x1b[1\x1fy", {0x1F, 'y'}},
                       KeyCase{"LinuxFunctionCutByEnter", "\x1b[[\r", {13}},
                       KeyCase{"LinuxFunctionCutByAKey", "\x1b[[\x1b[B", {0, 80}},
                       KeyCase{"KittyLowSurrogateIsNoKey", "\x1b[57343u", {}},

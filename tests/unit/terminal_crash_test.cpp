@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -229,6 +231,56 @@ INSTANTIATE_TEST_SUITE_P(
                       GoingOn{"Usr1HandledAndReturning", SIGUSR1, ReturningAction, kRawAgain},
                       GoingOn{"AbortHandledAndReturning", SIGABRT, ReturningAction, kRawAgain}),
     testing::CaseName{});
+
+// A crash signal the game was started with ignored: one sent is ignored
+// once the terminal is put back, and the game goes on in raw mode with its
+// handler in place again, for the next one sent and for a fault the
+// processor raises later, which then ends the game with the terminal put
+// back. The game runs in a child of the terminal's owner, which looks at the
+// terminal once the game has ended.
+TEST(CrashSignalStartedIgnored, EverySentOneFindsTheHandlerAndAFaultEndsTheGameRestored) {
+  const ChildEnd end = RunInChild(
+      [] {
+        witness.tty = TakeNewTerminal();
+        if (witness.tty < 0) {
+          return kNoTty;
+        }
+        std::signal(SIGSEGV, SIG_IGN);
+        const pid_t game = fork();
+        if (game == 0) {
+          const rlimit no_core{0, 0};
+          setrlimit(RLIMIT_CORE, &no_core);
+          std::string error;
+          const std::unique_ptr<Terminal> terminal = Terminal::Open(error);
+          if (!terminal) {
+            _exit(kNoTty);
+          }
+          for (int sent = 0; sent < 2; ++sent) {
+            raise(SIGSEGV);
+            if (InLineMode(witness.tty)) {
+              _exit(kNotRawAgain);
+            }
+          }
+          void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+          [[maybe_unused]] const char byte = *static_cast<volatile char*>(page);
+          _exit(kNotReached);
+        }
+        int status = 0;
+        if (game < 0 || waitpid(game, &status, 0) != game) {
+          return kNotReached;
+        }
+        if (WIFEXITED(status)) {
+          return WEXITSTATUS(status);
+        }
+        if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGSEGV) {
+          return kNotReached;
+        }
+        return InLineMode(witness.tty) ? kReachedRestored : kStillRaw;
+      },
+      kTimeLimit);
+  ASSERT_EQ(end.failure, "");
+  EXPECT_EQ(end.status, kReachedRestored);
+}
 
 }  // namespace
 }  // namespace kocka
