@@ -55,6 +55,17 @@ void WriteAll(int fd, std::string_view bytes, const char* failure) {
   }
 }
 
+// The state letter of /proc/<pid>/stat: 'S' asleep in a call, 't' stopped
+// by its tracer (at a call's entry, say), 'R' running; ' ' when unread. The
+// command's name before it, in parentheses, may hold blanks.
+char ProcessState(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  std::getline(file, stat);
+  const std::size_t name_end = stat.rfind(')');
+  return name_end != std::string::npos && name_end + 2 < stat.size() ? stat[name_end + 2] : ' ';
+}
+
 UniqueFd OpenPidFd(pid_t pid) {
 #ifdef SYS_pidfd_open
   return UniqueFd(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
@@ -519,15 +530,17 @@ void PtySession::StartOutputFlow() const {
   }
 }
 
-bool PtySession::WaitBlockedInWrite(Milliseconds timeout) const {
+bool PtySession::WaitBlockedInWrite(Milliseconds timeout, std::optional<pid_t> process) const {
   // The first field of /proc/<pid>/syscall is the number of the system call
-  // the process waits in.
-  const std::string path = "/proc/" + std::to_string(pid_) + "/syscall";
+  // the process is in, whether it sleeps there or its tracer stopped it at
+  // the call's entry: asleep, it waits for room that only a read makes.
+  const pid_t waiting = process.value_or(pid_);
+  const std::string path = "/proc/" + std::to_string(waiting) + "/syscall";
   const Clock::time_point deadline = Clock::now() + timeout;
   while (!status_) {
     std::ifstream file(path);
     long call = -1;
-    if (file >> call && call == SYS_write) {
+    if (file >> call && call == SYS_write && ProcessState(waiting) == 'S') {
       return true;
     }
     if (Clock::now() >= deadline) {

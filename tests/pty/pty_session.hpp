@@ -126,8 +126,10 @@ class PtySession {
   void StopOutputFlow() const;
   void StartOutputFlow() const;
   // Until the program waits in a write, without reading; false when timeout
-  // passes first.
-  bool WaitBlockedInWrite(Milliseconds timeout = kPatience) const;
+  // passes first. With a process named, until that one of the program's
+  // waits there: the game that a tracer started in the program's place runs.
+  bool WaitBlockedInWrite(Milliseconds timeout = kPatience,
+                          std::optional<pid_t> process = std::nullopt) const;
   // The processor time the program has used so far, its own and the kernel's for it.
   Milliseconds CpuTime() const;
   // The most memory the program has held so far (its peak resident set), in KiB.
