@@ -35,9 +35,6 @@ class SignalBeforeKey : public GameAtMainMenu {
   }
 
   void SetUp() override {
-    if (kEmulatedGame) {
-      GTEST_SKIP() << "the tracer would hold the emulator's own waits";
-    }
     GameAtMainMenu::SetUp();
     unsetenv("KOCKA_HOLD_KEY_WAIT");
   }

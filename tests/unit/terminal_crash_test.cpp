@@ -97,6 +97,12 @@ bool Bring(const Crash& crash) {
 #if defined(__x86_64__) || defined(__i386__)
       asm volatile("int3");
       return true;
+#elif defined(__aarch64__)
+      asm volatile("brk #0");
+      return true;
+#elif defined(__arm__)
+      asm volatile("bkpt #0");
+      return true;
 #else
       return false;
 #endif
