@@ -141,8 +141,8 @@ class TerminalThatStoppedReading : public GameAtMainMenuWith<EndWithoutReading> 
 // Whether a process killed by the signal dumps core: the signals after
 // which qemu-user writes a line of its own to the terminal.
 bool DumpsCore(int signal) {
-  static constexpr std::array kCoreSignals{SIGABRT, SIGBUS,  SIGFPE,  SIGILL,  SIGQUIT,
-                                           SIGSEGV, SIGSYS,  SIGTRAP, SIGXCPU, SIGXFSZ};
+  static constexpr std::array kCoreSignals{SIGABRT, SIGBUS, SIGFPE,  SIGILL,  SIGQUIT,
+                                           SIGSEGV, SIGSYS, SIGTRAP, SIGXCPU, SIGXFSZ};
   return std::ranges::find(kCoreSignals, signal) != kCoreSignals.end();
 }
 

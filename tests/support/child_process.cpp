@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 
@@ -22,6 +23,9 @@ constexpr int kNoUser = 125;
 // gives the child, or -1 with errno.
 pid_t StartChild(const std::function<int()>& body, unsigned seconds,
                  const std::function<bool()>& become) {
+  // What this process has written but not yet flushed would go out twice,
+  // the second time from the child, into whatever its streams then are.
+  std::fflush(nullptr);
   const pid_t child = fork();
   if (child == 0) {
     std::signal(SIGALRM, SIG_DFL);
