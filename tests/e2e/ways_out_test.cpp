@@ -289,8 +289,8 @@ class OtherSignalSent : public GameAtMainMenuWith<OtherSignal> {};
 TEST_P(OtherSignalSent, EndsByItAfterTheTerminalIsBackOrIsIgnored) {
   const OtherSignal& other = GetParam();
   if (kEmulatedGame && other.signal == SIGRTMIN) {
-    GTEST_SKIP() << "the emulator takes the first two real-time signals for itself and hands "
-                    "the game each other one as the one two below it";
+    GTEST_SKIP() << "the emulator hands a real-time signal on to the game as the one two below "
+                    "it, and the first two end the emulator unheard by the game";
   }
   session().Signal(other.signal);
   if (other.ends) {

@@ -85,7 +85,8 @@ struct Crash {
 bool Bring(const Crash& crash) {
   switch (crash.cause) {
     case Cause::Sent:
-      // qemu-user, for one, keeps the last real-time signals for itself.
+      // qemu-user, for one, hands each real-time signal on as the host's
+      // two above it, and has none for the last two: raising one fails.
       return raise(crash.signal) == 0;
     case Cause::MemoryFault: {
       void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
