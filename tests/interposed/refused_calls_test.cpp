@@ -79,11 +79,11 @@ extern "C" int ftruncate(int fd, off_t length) {
 // Whatever name the C library's headers give fstat (fstat64 with 64-bit
 // offsets, __fstat64_time64 with 64-bit times too), this defines that one;
 // fstatat is renamed alike, and the C library's fstat does not call it.
-extern "C" int fstat(int fd, struct stat* status) {
+extern "C" int fstat(int fd, struct stat* buf) {
   if (refusals.fstat.Refuses()) {
     return -1;
   }
-  return fstatat(fd, "", status, AT_EMPTY_PATH);
+  return fstatat(fd, "", buf, AT_EMPTY_PATH);
 }
 
 namespace kocka {
