@@ -540,6 +540,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"MouseUtf8ClickAtColumn95", "\x1b[M \x7f\xc2\x80", {}},
                       KeyCase{"MouseX10ClickAtColumn162", "\x1b[M \xc2\xa0", {}},
                       KeyCase{"MouseX10ClickAtColumn162ThenAKey", "\x1b[M \xc2\xa0\x1b[A", {0, 72}},
+                      KeyCase{
+                          "MouseX10ClickAtColumn162ThenTwoKeys", "\x1b[M \xc2\xa0\rq", {13, 'q'}},
                       KeyCase{"MouseX10LastByteIsNoLeadThenAKey", "\x1b[M \xc2\x41\r", {13}},
                       KeyCase{"MouseX10ByteThatBeginsNoCharacterThenAKey", "\x1b[M \xe0!q", {'q'}},
                       // An introducer of a string and then a byte that cannot begin
