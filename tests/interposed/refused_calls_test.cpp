@@ -18,6 +18,7 @@
 #include <array>
 #include <cerrno>
 #include <string>
+#include <utility>
 
 #include "save/file_system.hpp"
 #include "support/as_bytes.hpp"
@@ -146,6 +147,21 @@ TEST_F(RefusedCalls, LockThatCannotBeHadAtAllFailsAtOnceWithTheDirectoryClosed) 
       refusals.flock = {1000000, error};
       const int got = files.LockDirectory(FileSystem::LockKind::Shared, handle);
       return OpenDescriptors() == before && handle == -1 ? got : -1;
+    })) << strerrorname_np(error);
+  }
+}
+
+// A directory whose sync fails (EIO from a failing disk) says so, with the
+// directory closed again; one on a file system that cannot sync a directory
+// at all (EINVAL) has nothing more to do.
+TEST_F(RefusedCalls, DirectorySyncThatFailsSaysSoWithTheDirectoryClosed) {
+  for (const std::pair<int, int>& refused : {std::pair{EIO, EIO}, std::pair{EINVAL, 0}}) {
+    const int error = refused.first;
+    EXPECT_TRUE(GivesInTime(refused.second, kTimeLimit, [this, error] {
+      const std::size_t before = OpenDescriptors();
+      refusals.fsync = {1, error};
+      const int got = files_.SyncDirectory();
+      return OpenDescriptors() == before ? got : -1;
     })) << strerrorname_np(error);
   }
 }
