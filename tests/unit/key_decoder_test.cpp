@@ -532,6 +532,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"KittyHighSurrogateIsNoKey", "\x1b[55296u", {}},
                       KeyCase{"KittyAfterTheSurrogates", "\x1b[57344u", {}},
                       KeyCase{"KittyBeforeTheSurrogates", "\x1b[55295u", {'?'}},
+                      KeyCase{"KittyLastC1Control", "\x1b[159u", {'?'}},
+                      KeyCase{"KittyNoBreakSpace", "\x1b[160u", {0xA0}},
                       KeyCase{"KittyLastCodeOfUnicode", "\x1b[1114111u", {'?'}},
                       KeyCase{"KittyBeyondUnicodeIsNoKey", "\x1b[1114112u", {}},
                       // A mouse report in mode 1005 at the last column it reaches, and an
