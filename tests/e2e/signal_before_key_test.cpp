@@ -2,12 +2,16 @@
 // when both are there as the game's wait for keys begins, which is when the
 // wait is told of the key first. The game runs under a tracer that holds it
 // at the start of a wait (hold_key_wait), so that the test sends the signal
-// and types the key meanwhile, without a race.
+// and types the key meanwhile, without a race. The same holds the game
+// while the keys that fill the terminal's output with its own frames are
+// typed, so that it has them all at once.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <utility>
@@ -31,9 +35,6 @@ class SignalBeforeKey : public GameAtMainMenu {
   }
 
   void SetUp() override {
-    if (kEmulatedGame) {
-      GTEST_SKIP() << "the tracer would hold the emulator's own waits";
-    }
     GameAtMainMenu::SetUp();
     unsetenv("KOCKA_HOLD_KEY_WAIT");
   }
@@ -42,6 +43,27 @@ class SignalBeforeKey : public GameAtMainMenu {
 
   // The game is to be held at the next wait for keys it begins.
   void Hold() const { directory().Put({{".hold", ""}}); }
+
+  // Once the game is in a wait for keys, the hold for the next one: a hold
+  // made before the game is in that wait would hold it there.
+  ::testing::AssertionResult HoldTheNextWait() {
+    const std::string waiting = HoldName() + ".waiting";
+    if (!session().WaitUntil([&] { return access(waiting.c_str(), F_OK) == 0; })) {
+      return ::testing::AssertionFailure() << "the game did not wait for keys";
+    }
+    Hold();
+    return ::testing::AssertionSuccess();
+  }
+
+  // The game's own process, which the tracer runs as its child; once it was held.
+  std::optional<pid_t> Game() const {
+    std::ifstream held(HoldName() + ".held");
+    pid_t game = 0;
+    if (held >> game && game > 0) {
+      return game;
+    }
+    return std::nullopt;
+  }
 
   // Until the game is held; then what the test does, with the game's wait
   // about to begin, and every byte typed meanwhile in the terminal; then it
@@ -93,7 +115,7 @@ class BreakBeforeKey : public SignalBeforeKey {
 
 TEST_F(BreakBeforeKey, TheGameEndsWithoutActingOnTheKey) {
   ASSERT_TRUE(Press("s", kSaveMenuScreen));
-  Hold();  // at the wait after the next key, the save question's
+  ASSERT_TRUE(HoldTheNextWait());  // the save question's, after the next key
   ASSERT_TRUE(Press("l", kSaveQuestionScreen));
   ASSERT_TRUE(WhileHeld(1, [&] {
     session().Type(
@@ -104,6 +126,34 @@ TEST_F(BreakBeforeKey, TheGameEndsWithoutActingOnTheKey) {
   const testing::DirectoryContents files = directory().Contents();
   EXPECT_EQ(files.count("t2.txt"), 0U) << "the key after the break saved the position";
   EXPECT_EQ(files.count("ps2.txt"), 0U);
+}
+
+// Keys typed at once, each showing the controls screen or the menu in
+// turn, while the terminal reads nothing: the game's own frames fill its
+// output until one waits in its write, part of it written. Ctrl-Break then
+// ends the game at the next screen, with "^C" where that screen's first
+// line would stand, once the frame that waited has gone out whole: nothing
+// of the screens before it stays.
+class BreakInAWaitingFrame : public SignalBeforeKey {
+ protected:
+  BreakInAWaitingFrame() : SignalBeforeKey({}, true) {}
+};
+
+TEST_F(BreakInAWaitingFrame, TheFrameGoesOutWholeAndNothingOfTheScreensBeforeStays) {
+  std::string keys;
+  for (int pair = 0; pair < 80; ++pair) {
+    keys += "ox";
+  }
+  ASSERT_TRUE(WhileHeld(keys.size(), [&] { session().Type(keys); }));
+  const std::optional<pid_t> game = Game();
+  ASSERT_TRUE(game);
+  ASSERT_TRUE(session().WaitBlockedInWrite(pty::kPatience, game)) << "no frame waited";
+  kill(*game, SIGINT);
+  EXPECT_EQ(EndAndCheckRestored(), ExitStatus::Exited(255));
+  std::string shown = screen().Text();
+  std::erase(shown, ' ');
+  std::erase(shown, '\n');
+  EXPECT_EQ(shown, "^C") << screen().Text();
 }
 
 }  // namespace

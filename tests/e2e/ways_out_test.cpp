@@ -298,6 +298,14 @@ using EndWithoutReading = std::tuple<Stall, EndingSignal>;
 
 class TerminalThatStoppedReading : public GameAtMainMenuWith<EndWithoutReading> {};
 
+// Whether a process killed by the signal dumps core: the signals after
+// which qemu-user writes a line of its own to the terminal.
+bool DumpsCore(int signal) {
+  static constexpr std::array kCoreSignals{SIGABRT, SIGBUS, SIGFPE,  SIGILL,  SIGQUIT,
+                                           SIGSEGV, SIGSYS, SIGTRAP, SIGXCPU, SIGXFSZ};
+  return std::ranges::find(kCoreSignals, signal) != kCoreSignals.end();
+}
+
 // The game waits in a write that the terminal does not take.
 ::testing::AssertionResult WriteWaits(PtySession& session, Stall stall) {
   if (stall == Stall::UnreadOutput) {
@@ -313,8 +321,8 @@ class TerminalThatStoppedReading : public GameAtMainMenuWith<EndWithoutReading> 
 
 TEST_P(TerminalThatStoppedReading, EndsAtOnceWithTheModesPutBack) {
   const auto& [stall, end] = GetParam();
-  if (kEmulatedGame && end.status.signal != 0) {
-    GTEST_SKIP() << "the emulator's own line about the signal waits for the terminal";
+  if (kEmulatedGame && DumpsCore(end.status.signal)) {
+    GTEST_SKIP() << "the emulator's own line about the core it dumped waits for the terminal";
   }
   ASSERT_TRUE(session().WaitQuiet(Milliseconds(50)));
   ASSERT_TRUE(WriteWaits(session(), stall));
@@ -444,13 +452,21 @@ class OtherSignalSent : public GameAtMainMenuWith<OtherSignal> {};
 
 TEST_P(OtherSignalSent, EndsByItAfterTheTerminalIsBackOrIsIgnored) {
   const OtherSignal& other = GetParam();
-  if (kEmulatedGame && (other.signal == SIGTRAP || other.signal == SIGRTMIN)) {
-    GTEST_SKIP() << "the emulator keeps this signal for itself";
+  if (kEmulatedGame && other.signal == SIGRTMIN) {
+    GTEST_SKIP() << "the emulator hands a real-time signal on to the game as the one two below "
+                    "it, and the first two end the emulator unheard by the game";
   }
   session().Signal(other.signal);
   if (other.ends) {
     EXPECT_EQ(EndAndCheckRestored(), ExitStatus::Killed(other.signal));
-    EXPECT_TRUE(ShowsOnly(screen(), kMainMenuScreen));
+    if (kEmulatedGame && DumpsCore(other.signal)) {
+      // The emulator's own line about the core stands below the menu.
+      for (const TextLine& line : kMainMenuScreen) {
+        EXPECT_TRUE(ShowsLine(screen(), line));
+      }
+    } else {
+      EXPECT_TRUE(ShowsOnly(screen(), kMainMenuScreen));
+    }
     return;
   }
   EXPECT_TRUE(Press("o", kControlsScreen)) << "the game did not play on";

@@ -1,21 +1,24 @@
 // The real file system when the C library's calls fail as they do on file
 // systems this machine does not have: a call cut short by a signal (EINTR,
 // NFS and FUSE), a lock that cannot be had at all (ENOLCK without a lock
-// manager, EOPNOTSUPP, EINVAL). This executable defines flock, fsync and
-// ftruncate itself, so the game's code calls these and not the C library's;
-// each goes to the kernel unless a test has told it to fail first. A call
-// that retried for ever would hang, so each test runs in a child with a time
-// limit.
+// manager, EOPNOTSUPP, EINVAL), a file whose status cannot be read (EIO on a
+// failing network or FUSE file system). This executable defines flock,
+// fsync, ftruncate and fstat itself, so the game's code calls these and not
+// the C library's; each goes to the kernel unless a test has told it to fail
+// first. A call that retried for ever would hang, so each test runs in a
+// child with a time limit.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <string>
+#include <utility>
 
 #include "save/file_system.hpp"
 #include "support/as_bytes.hpp"
@@ -47,6 +50,7 @@ struct Refusals {
   Refusal flock;
   Refusal fsync;
   Refusal ftruncate;
+  Refusal fstat;
 };
 
 Refusals refusals;
@@ -72,6 +76,16 @@ extern "C" int ftruncate(int fd, off_t length) {
     return -1;
   }
   return static_cast<int>(syscall(SYS_ftruncate, fd, length));
+}
+
+// Whatever name the C library's headers give fstat (fstat64 with 64-bit
+// offsets, __fstat64_time64 with 64-bit times too), this defines that one;
+// fstatat is renamed alike, and the C library's fstat does not call it.
+extern "C" int fstat(int fd, struct stat* buf) {
+  if (refusals.fstat.Refuses()) {
+    return -1;
+  }
+  return fstatat(fd, "", buf, AT_EMPTY_PATH);
 }
 
 namespace kocka {
@@ -129,6 +143,42 @@ TEST_F(RefusedCalls, LockThatCannotBeHadAtAllFailsAtOnceWithTheDirectoryClosed) 
       return OpenDescriptors() == before && handle == -1 ? got : -1;
     })) << strerrorname_np(error);
   }
+}
+
+// A directory whose sync fails (EIO from a failing disk) says so, with the
+// directory closed again; one on a file system that cannot sync a directory
+// at all (EINVAL) has nothing more to do.
+TEST_F(RefusedCalls, DirectorySyncThatFailsSaysSoWithTheDirectoryClosed) {
+  for (const std::pair<int, int>& refused : {std::pair{EIO, EIO}, std::pair{EINVAL, 0}}) {
+    const int error = refused.first;
+    EXPECT_TRUE(GivesInTime(refused.second, kChildTimeLimit, [this, error] {
+      const std::size_t before = OpenDescriptors();
+      refusals.fsync = {1, error};
+      const int got = files_.SyncDirectory();
+      return OpenDescriptors() == before ? got : -1;
+    })) << strerrorname_np(error);
+  }
+}
+
+// A file whose status cannot be read is refused with the error, for a load
+// and for a rewrite alike, and closed again: it is never taken for a
+// regular file.
+TEST_F(RefusedCalls, FileWhoseStatusCannotBeReadIsRefusedWithItsErrorAndClosed) {
+  directory_.Put("old", "1\r\n");
+  EXPECT_TRUE(GivesInTime(EIO, kChildTimeLimit, [this] {
+    const std::size_t before = OpenDescriptors();
+    FileSystem::Handle handle = -1;
+    refusals.fstat = {1, EIO};
+    const int error = files_.OpenForReading("old", handle);
+    return OpenDescriptors() == before ? error : -1;
+  })) << "OpenForReading";
+  EXPECT_TRUE(GivesInTime(EIO, kChildTimeLimit, [this] {
+    const std::size_t before = OpenDescriptors();
+    FileSystem::Handle handle = -1;
+    refusals.fstat = {1, EIO};
+    const int error = files_.OpenForRewriting("old", handle);
+    return OpenDescriptors() == before ? error : -1;
+  })) << "OpenForRewriting";
 }
 
 }  // namespace

@@ -58,6 +58,17 @@ void WriteAll(int fd, std::string_view bytes, const char* failure) {
   }
 }
 
+// The state letter of /proc/<pid>/stat: 'S' asleep in a call, 't' stopped
+// by its tracer (at a call's entry, say), 'R' running; ' ' when unread. The
+// command's name before it, in parentheses, may hold blanks.
+char ProcessState(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  std::getline(file, stat);
+  const std::size_t name_end = stat.rfind(')');
+  return name_end != std::string::npos && name_end + 2 < stat.size() ? stat[name_end + 2] : ' ';
+}
+
 UniqueFd OpenPidFd(pid_t pid) {
 #ifdef SYS_pidfd_open
   return UniqueFd(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
@@ -544,10 +555,11 @@ void PtySession::StartOutputFlow() const {
   }
 }
 
-std::vector<long long> PtySession::SystemCallWaitedIn() const {
-  // /proc/<pid>/syscall holds the number of the system call the process
-  // waits in, then its arguments in hexadecimal ("running" while it runs).
-  std::ifstream file("/proc/" + std::to_string(pid_) + "/syscall");
+std::vector<long long> PtySession::SystemCallWaitedIn(std::optional<pid_t> process) const {
+  // /proc/<pid>/syscall holds the number of the system call the process is
+  // in, whether it sleeps there or its tracer stopped it at the call's entry,
+  // then its arguments in hexadecimal ("running" while it runs).
+  std::ifstream file("/proc/" + std::to_string(process.value_or(pid_)) + "/syscall");
   std::vector<long long> call(1);
   if (!(file >> call[0])) {
     return {};
@@ -559,11 +571,13 @@ std::vector<long long> PtySession::SystemCallWaitedIn() const {
   return call;
 }
 
-bool PtySession::WaitBlockedInWrite(Milliseconds timeout) const {
+bool PtySession::WaitBlockedInWrite(Milliseconds timeout, std::optional<pid_t> process) const {
+  // Asleep in a write, the process waits for room that only a read makes.
+  const pid_t waiting = process.value_or(pid_);
   const Clock::time_point deadline = Clock::now() + timeout;
   while (!status_) {
-    const std::vector<long long> call = SystemCallWaitedIn();
-    if (!call.empty() && call[0] == SYS_write) {
+    const std::vector<long long> call = SystemCallWaitedIn(waiting);
+    if (!call.empty() && call[0] == SYS_write && ProcessState(waiting) == 'S') {
       return true;
     }
     if (Clock::now() >= deadline) {

@@ -129,8 +129,10 @@ class PtySession {
   void StopOutputFlow() const;
   void StartOutputFlow() const;
   // Until the program waits in a write, without reading; false when timeout
-  // passes first.
-  bool WaitBlockedInWrite(Milliseconds timeout = kPatience) const;
+  // passes first. With a process named, until that one of the program's
+  // waits there: the game that a tracer started in the program's place runs.
+  bool WaitBlockedInWrite(Milliseconds timeout = kPatience,
+                          std::optional<pid_t> process = std::nullopt) const;
   // Until the program has read every byte typed and waits for the next key
   // without end (no rest of a sequence waited for), all it wrote before then
   // read; false when timeout passes first. What it has read is counted over
@@ -155,7 +157,7 @@ class PtySession {
   void Start(const SessionOptions& options);
   // The number of the system call the program waits in, then its arguments;
   // nothing while it runs.
-  std::vector<long long> SystemCallWaitedIn() const;
+  std::vector<long long> SystemCallWaitedIn(std::optional<pid_t> process = std::nullopt) const;
   // How many bytes the program has read so far, from any file.
   std::uint64_t BytesRead() const;
   // Waits up to timeout for output or the program's end, and takes what came.

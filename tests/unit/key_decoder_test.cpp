@@ -221,8 +221,9 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"CtrlCentreIsCentre", "\x1b[1;5E", {0, 76}},
         KeyCase{"AltCentreIsCentre", "\x1b[1;3E", {0, 76}}, KeyCase{"ShiftTabIsTab", "\x1b[Z", {9}},
         KeyCase{"AltShiftNIsAltN", "\x1bN", {0, 49}}, KeyCase{"AltShiftQIsAltQ", "\x1bQ", {0, 16}},
-        KeyCase{"AltEnterIsEnter", "\x1b\r", {13}}, KeyCase{"AltCommaIsComma", "\x1b,", {','}},
-        KeyCase{"AltSpaceIsSpace", "\x1b ", {' '}},
+        KeyCase{"AltShiftAIsAltA", "\x1b\x41", {0, 30}},
+        KeyCase{"AltShiftZIsAltZ", "\x1bZ", {0, 44}}, KeyCase{"AltEnterIsEnter", "\x1b\r", {13}},
+        KeyCase{"AltCommaIsComma", "\x1b,", {','}}, KeyCase{"AltSpaceIsSpace", "\x1b ", {' '}},
         KeyCase{"AltBackspaceIsBackspace", "\x1b\x7f", {8}},
         KeyCase{"AltCtrlSpaceIsCtrl2", std::string("\x1b\0", 2), {0, 3}},
         KeyCase{"AltTabIsTab", "\x1b\t", {9}}, KeyCase{"AltBracketAloneIsBracket", "\x1b[", {'['}},
@@ -521,12 +522,18 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"FirstAfterTheLeadBytes", "\xf5\x80", {'?', '?'}},
                       KeyCase{"LeadByteAfterALeadByte", "\xc3\xc3\xa1", {'?', 0xE1}},
                       KeyCase{"LeadByteInAFourByteCharacter", "\xf0\x9f\xc3\xa1", {'?', 0xE1}},
+                      // A control byte is no byte of a sequence: it cuts the sequence
+                      // short and is a key of its own, as is what follows it.
+                      KeyCase{"CsiCutByUnitSeparator", "\x1b[\x1fy", {'[', 0x1F, 'y'}},
+                      KeyCase{"CsiParameterCutByUnitSeparator", "\x1b[1\x1fy", {0x1F, 'y'}},
                       KeyCase{"LinuxFunctionCutByEnter", "\x1b[[\r", {13}},
                       KeyCase{"LinuxFunctionCutByAKey", "\x1b[[\x1b[B", {0, 80}},
                       KeyCase{"KittyLowSurrogateIsNoKey", "\x1b[57343u", {}},
                       KeyCase{"KittyHighSurrogateIsNoKey", "\x1b[55296u", {}},
                       KeyCase{"KittyAfterTheSurrogates", "\x1b[57344u", {}},
                       KeyCase{"KittyBeforeTheSurrogates", "\x1b[55295u", {'?'}},
+                      KeyCase{"KittyLastC1Control", "\x1b[159u", {'?'}},
+                      KeyCase{"KittyNoBreakSpace", "\x1b[160u", {0xA0}},
                       KeyCase{"KittyLastCodeOfUnicode", "\x1b[1114111u", {'?'}},
                       KeyCase{"KittyBeyondUnicodeIsNoKey", "\x1b[1114112u", {}},
                       // A mouse report in mode 1005 at the last column it reaches, and an
@@ -536,6 +543,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"MouseUtf8ClickAtColumn95", "\x1b[M \x7f\xc2\x80", {}},
                       KeyCase{"MouseX10ClickAtColumn162", "\x1b[M \xc2\xa0", {}},
                       KeyCase{"MouseX10ClickAtColumn162ThenAKey", "\x1b[M \xc2\xa0\x1b[A", {0, 72}},
+                      KeyCase{
+                          "MouseX10ClickAtColumn162ThenTwoKeys", "\x1b[M \xc2\xa0\rq", {13, 'q'}},
                       KeyCase{"MouseX10LastByteIsNoLeadThenAKey", "\x1b[M \xc2\x41\r", {13}},
                       KeyCase{"MouseX10ByteThatBeginsNoCharacterThenAKey", "\x1b[M \xe0!q", {'q'}},
                       // An introducer of a string and then a byte that cannot begin

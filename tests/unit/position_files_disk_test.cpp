@@ -11,6 +11,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <set>
@@ -72,6 +73,20 @@ TEST_F(PositionFilesOnDisk, SavedSetLoadsBackAndLeavesNothingElse) {
   EXPECT_EQ(directory_.Bytes("h2.txt"), "2\r\n2\r\n-300\r\n2\r\n");
   EXPECT_EQ(directory_.Bytes("t2.txt"), "17\r\n");
 
+  CubeState loaded(2);
+  ASSERT_EQ(LoadInto(files_, loaded), 0);
+  EXPECT_EQ(loaded.faces, saved.faces);
+  EXPECT_EQ(loaded.moveCount, 17);
+}
+
+// A file over 2 GiB, its values first and a hole after them, loads as any
+// other: a 32-bit build without 64-bit file offsets could not even open it.
+TEST_F(PositionFilesOnDisk, FileOverTwoGibibytesLoadsItsValues) {
+  CubeState saved = HomeCube(2, 17);
+  saved.face(FaceId::Top).at(2, 1) = -300;
+  ASSERT_EQ(Save(files_, saved), 0);
+  constexpr off_t kThreeGibibytes = off_t{3} * 1024 * 1024 * 1024;
+  ASSERT_EQ(truncate("ps2.txt", kThreeGibibytes), 0) << std::strerror(errno);
   CubeState loaded(2);
   ASSERT_EQ(LoadInto(files_, loaded), 0);
   EXPECT_EQ(loaded.faces, saved.faces);

@@ -340,13 +340,26 @@ TEST(LeftoversOfASaveCutShort, RemovesWhatSavesOfItsSizeCutShortLeftAndNothingEl
   // backups, and the form of the hidden files of earlier versions, which a
   // player's own file may have too.
   const Entries kept{
-      {".ps2.txt.kocka-new.k2j4m9xa", {"1\r\n"}}, {".kocka2.set.kocka-new.0a1b2c3d", {""}},
-      {".ps3.txt.20261225", {"2\r\n"}},           {".t3.txt.backup01", {"2\r\n"}},
-      {".ps3.txt.k2j4m9xa", {"2\r\n"}},           {".kocka3.set.0a1b2c3d", {"2\r\n"}},
-      {".ps3.txt.kocka-new.K2J4M9XA", {"3\r\n"}}, {".ps3.txt.kocka-new.k2j4m9xa1", {"4\r\n"}},
-      {".ps3.txt.kocka-new.k2j4m9x", {"5\r\n"}},  {".ps3.txt-kocka-new.k2j4m9xa", {"6\r\n"}},
-      {".ps3.txt.kocka-old.k2j4m9xa", {"6\r\n"}}, {".x3.txt.kocka-new.k2j4m9xa", {"7\r\n"}},
-      {"ps3.txt.kocka-new.k2j4m9xa", {"8\r\n"}},  {".kocka3.set.kocka-new.", {"9\r\n"}},
+      {".ps2.txt.kocka-new.k2j4m9xa", {"1\r\n"}},
+      {".kocka2.set.kocka-new.0a1b2c3d", {""}},
+      {".ps3.txt.20261225", {"2\r\n"}},
+      {".t3.txt.backup01", {"2\r\n"}},
+      {".ps3.txt.k2j4m9xa", {"2\r\n"}},
+      {".kocka3.set.0a1b2c3d", {"2\r\n"}},
+      {".ps3.txt.kocka-new.K2J4M9XA", {"3\r\n"}},
+      {".ps3.txt.kocka-new.k2j4m9xa1", {"4\r\n"}},
+      {".ps3.txt.kocka-new.k2j4m9x", {"5\r\n"}},
+      {".ps3.txt-kocka-new.k2j4m9xa", {"6\r\n"}},
+      {".ps3.txt.kocka-old.k2j4m9xa", {"6\r\n"}},
+      {".x3.txt.kocka-new.k2j4m9xa", {"7\r\n"}},
+      {"ps3.txt.kocka-new.k2j4m9xa", {"8\r\n"}},
+      {".kocka3.set.kocka-new.", {"9\r\n"}},
+      // A name that would be a leftover with a dot for its first letter, and
+      // hidden names shorter than any leftover's, as every home directory has.
+      {"xps3.txt.kocka-new.k2j4m9xa", {"8\r\n"}},
+      {".git", {""}},
+      {".b", {""}},
+      {".bashrc", {"9\r\n"}},
   };
   for (const auto& [name, entry] : kept) {
     files.Put(name, entry.bytes);

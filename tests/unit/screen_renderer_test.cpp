@@ -156,6 +156,33 @@ TEST(ScreenRenderer, FirstCellAfterTheClearNeedsNoMove) {
   }
 }
 
+// What a cell's character goes out as, at the edges of what is drawn as
+// itself: printable ASCII as it is, Latin-1 from 0xA0 as UTF-8, and the
+// control bytes, DEL and C1, which a terminal would act on, as '?'. On a
+// background of its own, so that a blank is drawn too.
+struct Glyph {
+  unsigned char ch;
+  std::string sent;
+};
+
+TEST(ScreenRenderer, DrawsACharacterAsItselfOnlyWhereTheTerminalShowsIt) {
+  const std::vector<Glyph> cases{
+      {0x1F, "?"},        {0x20, " "},        {0x21, "!"},        {0x7E, "~"},
+      {0x7F, "?"},        {0x80, "?"},        {0x9F, "?"},        {0xA0, "\xc2\xa0"},
+      {0xBF, "\xc2\xbf"}, {0xC0, "\xc3\x80"}, {0xFF, "\xc3\xbf"},
+  };
+  const std::string clear = "\x1b[0;97;40m\x1b[H\x1b[2J";
+  for (const Glyph& glyph : cases) {
+    ScreenRenderer renderer;
+    Screen model(80, 50);
+    model.at(1, 1) = Cell{glyph.ch, 15, 1, false};
+    model.cursorColumn = 2;
+    std::string bytes;
+    renderer.Render(model, bytes);
+    EXPECT_EQ(bytes, clear + "\x1b[44m" + glyph.sent) << "character " << int{glyph.ch};
+  }
+}
+
 TEST(ScreenRenderer, SendsOnlyWhatChanged) {
   ScreenRenderer renderer;
   Screen model(80, 50);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -78,7 +80,8 @@ struct Crash {
 bool Bring(const Crash& crash) {
   switch (crash.cause) {
     case Cause::Sent:
-      // qemu-user, for one, keeps the last real-time signals for itself.
+      // qemu-user, for one, hands each real-time signal on as the host's
+      // two above it, and has none for the last two: raising one fails.
       return raise(crash.signal) == 0;
     case Cause::MemoryFault: {
       void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -89,6 +92,12 @@ bool Bring(const Crash& crash) {
     case Cause::Trap:
 #if defined(__x86_64__) || defined(__i386__)
       asm volatile("int3");
+      return true;
+#elif defined(__aarch64__)
+      asm volatile("brk #0");
+      return true;
+#elif defined(__arm__)
+      asm volatile("bkpt #0");
       return true;
 #else
       return false;
@@ -191,6 +200,48 @@ INSTANTIATE_TEST_SUITE_P(
                       GoingOn{"Usr1HandledAndReturning", SIGUSR1, ReturningAction, kRawAgain},
                       GoingOn{"AbortHandledAndReturning", SIGABRT, ReturningAction, kRawAgain}),
     testing::CaseName{});
+
+// A crash signal the game was started with ignored: one sent is ignored
+// once the terminal is put back, and the game goes on in raw mode with its
+// handler in place again, for the next one sent and for a fault the
+// processor raises later, which then ends the game with the terminal put
+// back. The game runs in a child of the terminal's owner, which looks at the
+// terminal once the game has ended.
+TEST(CrashSignalStartedIgnored, EverySentOneFindsTheHandlerAndAFaultEndsTheGameRestored) {
+  const ChildEnd end = RunOnOwnTerminal([](int tty) {
+    witness.tty = tty;
+    std::signal(SIGSEGV, SIG_IGN);
+    const pid_t game = fork();
+    if (game == 0) {
+      const rlimit no_core{0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
+      _exit(WithTerminal([](Terminal&) {
+        for (int sent = 0; sent < 2; ++sent) {
+          raise(SIGSEGV);
+          if (InLineMode(witness.tty)) {
+            return kNotRawAgain;
+          }
+        }
+        void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        [[maybe_unused]] const char byte = *static_cast<volatile char*>(page);
+        return kNotReached;
+      }));
+    }
+    int status = 0;
+    if (game < 0 || waitpid(game, &status, 0) != game) {
+      return kNotReached;
+    }
+    if (WIFEXITED(status)) {
+      return WEXITSTATUS(status);
+    }
+    if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGSEGV) {
+      return kNotReached;
+    }
+    return InLineMode(witness.tty) ? kReachedRestored : kStillRaw;
+  });
+  ASSERT_EQ(end.failure, "");
+  EXPECT_EQ(end.status, kReachedRestored);
+}
 
 }  // namespace
 }  // namespace kocka

@@ -18,5 +18,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # packages put theirs, never at the machine's.
 set(ENV{PKG_CONFIG_LIBDIR} "${KOCKA_CROSS_SYSROOT}/lib/pkgconfig:/usr/lib/${KOCKA_CROSS_TRIPLET}/pkgconfig")
 
-find_program(KOCKA_CROSS_QEMU ${KOCKA_CROSS_QEMU_NAME} REQUIRED)
+# qemu-user's name, or qemu-user-static's.
+find_program(KOCKA_CROSS_QEMU NAMES ${KOCKA_CROSS_QEMU_NAME} ${KOCKA_CROSS_QEMU_NAME}-static REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${KOCKA_CROSS_QEMU} -L ${KOCKA_CROSS_SYSROOT})
