@@ -65,14 +65,22 @@ int ColourIndex(const Colour& colour) {
 std::string ScreenJson(const kocka::pty::EmulatedScreen& screen) {
   std::string out = "{\"cursor\":[";
   const kocka::pty::Position cursor = screen.Cursor();
-  out += std::to_string(cursor.column) + "," + std::to_string(cursor.row) + "],\"cells\":[";
+  // Appended piece by piece: GCC 12 at -O3 takes "," + std::string for an
+  // overlapping copy (-Wrestrict), falsely.
+  out += std::to_string(cursor.column);
+  out += ',';
+  out += std::to_string(cursor.row);
+  out += "],\"cells\":[";
   for (int row = 1; row <= screen.rows(); ++row) {
     for (int column = 1; column <= screen.columns(); ++column) {
       const kocka::pty::CellView cell = screen.Cell(column, row);
       out += row == 1 && column == 1 ? "[" : ",[";
       AppendJsonString(out, cell.text);
-      out += "," + std::to_string(ColourIndex(cell.fg)) + "," +
-             std::to_string(ColourIndex(cell.bg)) + "," + (cell.blink ? "true" : "false") + "]";
+      out += ',';
+      out += std::to_string(ColourIndex(cell.fg));
+      out += ',';
+      out += std::to_string(ColourIndex(cell.bg));
+      out += cell.blink ? ",true]" : ",false]";
     }
   }
   return out + "]}";
