@@ -199,6 +199,13 @@ class SignalStreamWhileTheGameEnds : public GameAtMainMenuWith<StreamWhileEnding
 TEST_P(SignalStreamWhileTheGameEnds, LeavesTheTerminalRestored) {
   constexpr long kSignalsWhileItEnds = 500;
   const StreamWhileEnding& test = GetParam();
+  if (kEmulatedGame) {
+    // Seen under qemu-user: the game had not ended 10 s into a stream; and
+    // the signals the game holds, in /proc, are qemu's own.
+    GTEST_SKIP() << "the emulator takes each signal of a stream without a pause before the "
+                    "game, which then gets no time to end, and /proc shows the emulator's "
+                    "signal mask, not the game's";
+  }
   std::optional<testing::LockHolder> other;
   std::optional<SignalStream> stream;
   if (test.byTheLock) {
