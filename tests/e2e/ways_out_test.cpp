@@ -206,6 +206,11 @@ TEST_P(SignalStreamWhileTheGameEnds, LeavesTheTerminalRestored) {
                     "game, which then gets no time to end, and /proc shows the emulator's "
                     "signal mask, not the game's";
   }
+  if (kSanitizedGame) {
+    // Seen under AddressSanitizer: the game had not ended 10 s into a stream.
+    GTEST_SKIP() << "the sanitizers' own handling of each signal takes longer than the "
+                    "stream leaves between two, so that the game gets no time to end";
+  }
   std::optional<testing::LockHolder> other;
   std::optional<SignalStream> stream;
   if (test.byTheLock) {
