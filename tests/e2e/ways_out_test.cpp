@@ -61,15 +61,20 @@ struct Interruption {
   friend void PrintTo(const Interruption& how, std::ostream* out) { *out << how.name; }
 };
 
+// Sends the signal, or types the keys where there is none.
+void Interrupt(PtySession& session, const Interruption& how) {
+  if (how.signal != 0) {
+    session.Signal(how.signal);
+  } else {
+    session.Type(how.keys);
+  }
+}
+
 class Interrupted : public GameAtMainMenuWith<Interruption> {};
 
 TEST_P(Interrupted, EndsWithItsStatusAndRestoresTheTerminal) {
   const Interruption& how = GetParam();
-  if (how.signal != 0) {
-    session().Signal(how.signal);
-  } else {
-    session().Type(how.keys);
-  }
+  Interrupt(session(), how);
   EXPECT_EQ(EndAndCheckRestored(), how.status);
   for (const TextLine& line : kMainMenuScreen) {
     EXPECT_TRUE(ShowsLine(screen(), line));
@@ -100,11 +105,7 @@ class StartedWithTheBreakHeld : public GameAtMainMenuWith<Interruption> {
 
 TEST_P(StartedWithTheBreakHeld, EndsWithTheBreakAllTheSame) {
   const Interruption& how = GetParam();
-  if (how.signal != 0) {
-    session().Signal(how.signal);
-  } else {
-    session().Type(how.keys);
-  }
+  Interrupt(session(), how);
   EXPECT_EQ(EndAndCheckRestored(), how.status);
   EXPECT_TRUE(ShowsLine(screen(), {1, 20, "^C"}));
 }
